@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts or stops the Wine session that the Windows tests run in:
+#   wine-session.sh start DIR   create the prefix once, start Xvfb and a persistent wineserver
+#   wine-session.sh stop DIR    end the wineserver and Xvfb
+# Tests always get their own Xvfb display, so they never open windows on the user's screen.
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+action=$1
+. "$here/wine-env.sh" "$2"
+mkdir -p "$KALVOR_WINE_DIR"
+
+start_xvfb() {
+  local pidfile="$KALVOR_WINE_DIR/xvfb.pid" displayfile="$KALVOR_WINE_DIR/display"
+  if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+    return
+  fi
+  rm -f "$displayfile"
+  # -displayfd picks a free display number and writes it once the server is ready.
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    3>"$displayfile" </dev/null >"$KALVOR_WINE_DIR/xvfb.log" 2>&1 &
+  echo $! >"$pidfile"
+  for _ in $(seq 100); do
+    [ -s "$displayfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; cat "$KALVOR_WINE_DIR/xvfb.log" >&2; exit 1; }
+  echo ":$(tr -d '\n' <"$displayfile")" >"$displayfile"
+}
+
+create_prefix() {
+  local stamp="$WINEPREFIX/.kalvor-prefix" want
+  want=$(sha1sum "$here/wine-prefix.reg" | cut -d' ' -f1)
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && return
+  echo "Preparing the Wine prefix in $WINEPREFIX"
+  "$WINE" wineboot -i >/dev/null 2>&1
+  "$WINE" regedit /S "Z:$(echo "$here/wine-prefix.reg" | tr / '\\')" >/dev/null 2>&1
+  echo "$want" >"$stamp"
+}
+
+case "$action" in
+  start)
+    start_xvfb
+    export DISPLAY
+    DISPLAY=$(cat "$KALVOR_WINE_DIR/display")
+    # A persistent server spares every test its start-up; an existing one is reused.
+    mkdir -p "$WINEPREFIX"
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+    create_prefix
+    # Start Wine's services now, detached from any test's output.
+    "$WINE" wineboot </dev/null >/dev/null 2>&1
+    echo "Wine session ready on display $DISPLAY"
+    ;;
+  stop)
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
+    if [ -f "$KALVOR_WINE_DIR/xvfb.pid" ]; then
+      kill "$(cat "$KALVOR_WINE_DIR/xvfb.pid")" 2>/dev/null || true
+      rm -f "$KALVOR_WINE_DIR/xvfb.pid" "$KALVOR_WINE_DIR/display"
+    fi
+    echo "Wine session stopped"
+    ;;
+  *)
+    echo "usage: $0 start|stop DIR" >&2
+    exit 2
+    ;;
+esac
