@@ -1,7 +1,6 @@
 #include "Calendar.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace
@@ -17,7 +16,7 @@ struct Conversion
     CalendarYears expected; // Western, Reiwa, Heisei, Showa
 };
 
-void PrintTo(const Conversion& c, std::ostream* os)
+void PrintTo(const Conversion &c, std::ostream *os)
 {
     *os << "kind " << c.source << " year " << c.value;
 }
@@ -28,7 +27,7 @@ class ConvertFromTest : public testing::TestWithParam<Conversion>
 
 TEST_P(ConvertFromTest, GivesTheSameYearInEveryNumbering)
 {
-    const Conversion& c = GetParam();
+    const Conversion &c = GetParam();
     const std::optional<CalendarYears> years = ConvertFrom(c.source, c.value);
     ASSERT_TRUE(years.has_value());
     EXPECT_EQ(*years, c.expected);
@@ -40,10 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The years in which one era ended and the next began.
         Conversion{CalendarWestern, 2019, {2019, 1, 31, 94}},
         Conversion{CalendarWestern, 1989, {1989, -29, 1, 64}},
-        Conversion{CalendarReiwa, 1, {2019, 1, 31, 94}},
-        Conversion{CalendarHeisei, 1, {1989, -29, 1, 64}},
-        Conversion{CalendarHeisei, 31, {2019, 1, 31, 94}},
-        Conversion{CalendarShowa, 1, {1926, -92, -62, 1}},
+        Conversion{CalendarReiwa, 1, {2019, 1, 31, 94}}, Conversion{CalendarHeisei, 1, {1989, -29, 1, 64}},
+        Conversion{CalendarHeisei, 31, {2019, 1, 31, 94}}, Conversion{CalendarShowa, 1, {1926, -92, -62, 1}},
         Conversion{CalendarShowa, 64, {1989, -29, 1, 64}},
         // Zero and negative years are ordinary values.
         Conversion{CalendarWestern, 1925, {1925, -93, -63, 0}},

@@ -1,0 +1,161 @@
+#include "KalvorDlg.h"
+
+#include "KalvorConfig.h"
+#include "PaintDC.h"
+#include "WinApp.h"
+#include "resource.h"
+
+#include <shellapi.h>
+
+namespace
+{
+
+// What the user may type or paste into a year field; the dialog itself writes longer results.
+constexpr WPARAM kYearFieldInputLimit = 4;
+
+int YearFieldId(int row)
+{
+    return IDC_WESTERN_YEAR + row;
+}
+
+int MarkerId(int row)
+{
+    return IDC_WESTERN_MARK + row;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CKalvorDlg, CDialogEx)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_EN_SETFOCUS(IDC_WESTERN_YEAR, &CKalvorDlg::OnSetfocusWesternYear)
+ON_BN_CLICKED(IDOK, &CKalvorDlg::OnUpdateClicked)
+ON_EN_SETFOCUS(IDC_REIWA_YEAR, &CKalvorDlg::OnSetfocusReiwaYear)
+ON_EN_SETFOCUS(IDC_HEISEI_YEAR, &CKalvorDlg::OnSetfocusHeiseiYear)
+ON_EN_SETFOCUS(IDC_SHOWA_YEAR, &CKalvorDlg::OnSetfocusShowaYear)
+ON_STN_CLICKED(IDC_PUBLISHER_LINK, &CKalvorDlg::OnPublisherLinkClicked)
+END_MESSAGE_MAP()
+
+CKalvorDlg::CKalvorDlg()
+    : CDialogEx(IDD_KALVOR_DIALOG),
+      m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME)))
+{
+}
+
+BOOL CKalvorDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    HideMarkers();
+
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    if (const std::optional<CalendarYears> years = YearsFromWesternYear(now.wYear))
+        WriteYears(*years, std::nullopt);
+
+    for (int row = 0; row < CalendarKindCount; ++row)
+        GetDlgItem(YearFieldId(row)).SendMessage(EM_LIMITTEXT, kYearFieldInputLimit);
+
+    GetDlgItem(IDOK).EnableWindow(FALSE);
+    // The system now focuses the Western field, whose EN_SETFOCUS makes it the source row.
+    return TRUE;
+}
+
+void CKalvorDlg::OnPaint()
+{
+    if (!IsIconic())
+    {
+        CDialogEx::OnPaint();
+        return;
+    }
+
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()));
+    const int iconWidth = ::GetSystemMetrics(SM_CXICON);
+    const int iconHeight = ::GetSystemMetrics(SM_CYICON);
+    RECT client{};
+    GetClientRect(&client);
+    const int x = (client.right - client.left - iconWidth + 1) / 2;
+    const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CKalvorDlg::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CKalvorDlg::OnSetfocusWesternYear()
+{
+    SelectSourceRow(CalendarWestern);
+}
+
+void CKalvorDlg::OnSetfocusReiwaYear()
+{
+    SelectSourceRow(CalendarReiwa);
+}
+
+void CKalvorDlg::OnSetfocusHeiseiYear()
+{
+    SelectSourceRow(CalendarHeisei);
+}
+
+void CKalvorDlg::OnSetfocusShowaYear()
+{
+    SelectSourceRow(CalendarShowa);
+}
+
+void CKalvorDlg::SelectSourceRow(CalendarKind row)
+{
+    HideMarkers();
+    GetDlgItem(MarkerId(row)).ShowWindow(SW_SHOW);
+    GetDlgItem(IDOK).EnableWindow(TRUE);
+}
+
+void CKalvorDlg::OnUpdateClicked()
+{
+    if (const std::optional<CalendarKind> source = FindSourceRow())
+    {
+        // Text that is no number reads as 0; the source field keeps its text as typed.
+        const auto value = static_cast<std::int32_t>(GetDlgItemInt(YearFieldId(*source)));
+        // A year whose conversion does not fit in 32 bits leaves every row as it is.
+        if (const std::optional<CalendarYears> years = ConvertFrom(*source, value))
+            WriteYears(*years, source);
+    }
+    // Armed again only when the focus next arrives in a field.
+    GetDlgItem(IDOK).EnableWindow(FALSE);
+}
+
+void CKalvorDlg::OnPublisherLinkClicked()
+{
+    // A constant of the build, never anything the user typed.
+    ::ShellExecuteW(m_hWnd, L"open", KALVOR_PUBLISHER_URL, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CKalvorDlg::HideMarkers() const
+{
+    for (int row = 0; row < CalendarKindCount; ++row)
+        GetDlgItem(MarkerId(row)).ShowWindow(SW_HIDE);
+}
+
+std::optional<CalendarKind> CKalvorDlg::FindSourceRow() const
+{
+    for (int row = 0; row < CalendarKindCount; ++row)
+    {
+        if (GetDlgItem(MarkerId(row)).IsWindowVisible())
+            return static_cast<CalendarKind>(row);
+    }
+    return std::nullopt;
+}
+
+void CKalvorDlg::WriteYears(const CalendarYears &years, std::optional<CalendarKind> except) const
+{
+    for (int row = 0; row < CalendarKindCount; ++row)
+    {
+        if (row != except)
+            SetDlgItemInt(YearFieldId(row), static_cast<UINT>(years[row]));
+    }
+}

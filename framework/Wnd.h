@@ -1,0 +1,42 @@
+// A window: its handle and thin inline calls of the Windows API on it.
+#pragma once
+
+#include "CmdTarget.h"
+
+class CWnd : public CCmdTarget
+{
+public:
+    CWnd() = default;
+    explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    // The child window with this control identifier (a null window when there is none).
+    CWnd GetDlgItem(int id) const { return CWnd(::GetDlgItem(m_hWnd, id)); }
+
+    BOOL ShowWindow(int showCommand) const { return ::ShowWindow(m_hWnd, showCommand); }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    BOOL EnableWindow(BOOL enable = TRUE) const { return ::EnableWindow(m_hWnd, enable); }
+    BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+    void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return ::SendMessageW(m_hWnd, message, wParam, lParam);
+    }
+
+    // Decimal text of a control; with `isSigned`, the value is read and written as an int.
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE) const
+    {
+        ::SetDlgItemInt(m_hWnd, id, value, isSigned);
+    }
+    UINT GetDlgItemInt(int id, BOOL *translated = nullptr, BOOL isSigned = TRUE) const
+    {
+        return ::GetDlgItemInt(m_hWnd, id, translated, isSigned);
+    }
+
+    HWND m_hWnd = nullptr;
+
+protected:
+    // Runs the mapped handler of a message; false leaves the message to the system's default handling.
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+};
