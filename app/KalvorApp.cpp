@@ -28,7 +28,7 @@ BOOL CKalvorApp::InitInstance()
     AfxEnableControlContainer();
 
     // Without memory for it the program goes on without a shell manager.
-    CShellManager *shellManager = new (std::nothrow) CShellManager;
+    CShellManager* shellManager = new (std::nothrow) CShellManager;
 
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerWindows));
 

@@ -151,7 +151,7 @@ std::optional<CalendarKind> CKalvorDlg::FindSourceRow() const
     return std::nullopt;
 }
 
-void CKalvorDlg::WriteYears(const CalendarYears &years, std::optional<CalendarKind> except) const
+void CKalvorDlg::WriteYears(const CalendarYears& years, std::optional<CalendarKind> except) const
 {
     for (int row = 0; row < CalendarKindCount; ++row)
     {

@@ -32,7 +32,7 @@ private:
     void HideMarkers() const;
     // The row whose input marker is shown, if any.
     std::optional<CalendarKind> FindSourceRow() const;
-    void WriteYears(const CalendarYears &years, std::optional<CalendarKind> except) const;
+    void WriteYears(const CalendarYears& years, std::optional<CalendarKind> except) const;
 
     // The application icon: a shared resource icon, never destroyed.
     HICON m_hIcon;

@@ -1,22 +1,22 @@
 #include "CmdTarget.h"
 
-const MessageMap *CCmdTarget::GetThisMessageMap()
+const MessageMap* CCmdTarget::GetThisMessageMap()
 {
     static const MessageMapEntry entries[] = {{0, 0, 0, nullptr}};
     static const MessageMap messageMap = {nullptr, entries};
     return &messageMap;
 }
 
-const MessageMap *CCmdTarget::GetMessageMap() const
+const MessageMap* CCmdTarget::GetMessageMap() const
 {
     return GetThisMessageMap();
 }
 
-const MessageMapEntry *CCmdTarget::FindMessageEntry(UINT message, UINT notifyCode, UINT id) const
+const MessageMapEntry* CCmdTarget::FindMessageEntry(UINT message, UINT notifyCode, UINT id) const
 {
-    for (const MessageMap *map = GetMessageMap(); map; map = map->base ? map->base() : nullptr)
+    for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr)
     {
-        for (const MessageMapEntry *entry = map->entries; entry->invoke; ++entry)
+        for (const MessageMapEntry* entry = map->entries; entry->invoke; ++entry)
         {
             if (entry->message != message)
                 continue;
@@ -29,7 +29,7 @@ const MessageMapEntry *CCmdTarget::FindMessageEntry(UINT message, UINT notifyCod
 
 bool CCmdTarget::OnCmdMsg(UINT notifyCode, UINT id, WPARAM wParam, LPARAM lParam)
 {
-    const MessageMapEntry *entry = FindMessageEntry(WM_COMMAND, notifyCode, id);
+    const MessageMapEntry* entry = FindMessageEntry(WM_COMMAND, notifyCode, id);
     if (!entry)
         return false;
     entry->invoke(*this, wParam, lParam);

@@ -46,14 +46,14 @@ INT_PTR CALLBACK CDialogEx::DialogProc(HWND hWnd, UINT message, WPARAM wParam, L
 {
     if (message == WM_INITDIALOG)
     {
-        auto *dialog = reinterpret_cast<CDialogEx *>(lParam);
+        auto* dialog = reinterpret_cast<CDialogEx*>(lParam);
         ::SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
         dialog->m_hWnd = hWnd;
         return dialog->OnInitDialog();
     }
 
     // Messages sent before WM_INITDIALOG (WM_SETFONT) find no dialog object yet.
-    auto *dialog = reinterpret_cast<CDialogEx *>(::GetWindowLongPtrW(hWnd, DWLP_USER));
+    auto* dialog = reinterpret_cast<CDialogEx*>(::GetWindowLongPtrW(hWnd, DWLP_USER));
     if (!dialog)
         return FALSE;
     if (message == WM_NCDESTROY)
@@ -76,7 +76,7 @@ bool CDialogEx::OnCmdMsg(UINT notifyCode, UINT id, WPARAM wParam, LPARAM lParam)
 {
     if (CWnd::OnCmdMsg(notifyCode, id, wParam, lParam))
         return true;
-    CWinApp *app = AfxGetApp();
+    CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(notifyCode, id, wParam, lParam);
 }
 
@@ -92,7 +92,7 @@ void CDialogEx::CenterWindow() const
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT &area = monitor.rcWork;
+    const RECT& area = monitor.rcWork;
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     const int x = area.left + ((area.right - area.left) - (window.right - window.left)) / 2;

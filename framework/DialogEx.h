@@ -6,7 +6,7 @@
 class CDialogEx : public CWnd
 {
 public:
-    explicit CDialogEx(UINT templateId, CWnd *parent = nullptr)
+    explicit CDialogEx(UINT templateId, CWnd* parent = nullptr)
         : m_templateId(templateId), m_pParentWnd(parent)
     {
     }
@@ -38,5 +38,5 @@ private:
     void CenterWindow() const;
 
     UINT m_templateId;
-    CWnd *m_pParentWnd;
+    CWnd* m_pParentWnd;
 };

@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <new>
 
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     return std::malloc(size ? size : 1);
 }
 
-void operator delete(void *block) noexcept
+void operator delete(void* block) noexcept
 {
     std::free(block);
 }
 
-void operator delete(void *block, std::size_t) noexcept
+void operator delete(void* block, std::size_t) noexcept
 {
     std::free(block);
 }

@@ -10,7 +10,7 @@
 class CCmdTarget;
 
 // Calls one handler: unpacks the message parameters the handler takes and packs its result.
-using MessageInvoker = LRESULT (*)(CCmdTarget &target, WPARAM wParam, LPARAM lParam);
+using MessageInvoker = LRESULT (*)(CCmdTarget& target, WPARAM wParam, LPARAM lParam);
 
 struct MessageMapEntry
 {
@@ -22,8 +22,8 @@ struct MessageMapEntry
 
 struct MessageMap
 {
-    const MessageMap *(*base)(); // the base class's map; nullptr at the root
-    const MessageMapEntry *entries;
+    const MessageMap* (*base)(); // the base class's map; nullptr at the root
+    const MessageMapEntry* entries;
 };
 
 namespace MessageInvokers
@@ -34,57 +34,58 @@ template <class Class, class Result, class Owner>
 constexpr bool HandlerOf<Class, Result (Owner::*)()> = std::is_base_of_v<Owner, Class>;
 
 // void OnXxx()
-template <class Class, auto Handler> LRESULT Void(CCmdTarget &target, WPARAM, LPARAM)
+template <class Class, auto Handler> LRESULT Void(CCmdTarget& target, WPARAM, LPARAM)
 {
     static_assert(HandlerOf<Class, decltype(Handler)>,
                   "the handler must be a member of the class or its bases");
-    (static_cast<Class &>(target).*Handler)();
+    (static_cast<Class&>(target).*Handler)();
     return 0;
 }
 
 // HANDLE-like OnXxx(): the handle is the message's result.
-template <class Class, auto Handler> LRESULT Handle(CCmdTarget &target, WPARAM, LPARAM)
+template <class Class, auto Handler> LRESULT Handle(CCmdTarget& target, WPARAM, LPARAM)
 {
     static_assert(HandlerOf<Class, decltype(Handler)>,
                   "the handler must be a member of the class or its bases");
-    return reinterpret_cast<LRESULT>((static_cast<Class &>(target).*Handler)());
+    return reinterpret_cast<LRESULT>((static_cast<Class&>(target).*Handler)());
 }
 
 } // namespace MessageInvokers
 
+// clang-format off
 // In the class body.
-#define DECLARE_MESSAGE_MAP()                                                                                \
-protected:                                                                                                   \
-    static const MessageMap *GetThisMessageMap();                                                            \
-    const MessageMap *GetMessageMap() const override;
+#define DECLARE_MESSAGE_MAP()                                                     \
+protected:                                                                        \
+    static const MessageMap* GetThisMessageMap();                                 \
+    const MessageMap* GetMessageMap() const override;
 
 // In one source file, around the entries.
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                               \
-    const MessageMap *theClass::GetMessageMap() const                                                        \
-    {                                                                                                        \
-        return GetThisMessageMap();                                                                          \
-    }                                                                                                        \
-    const MessageMap *theClass::GetThisMessageMap()                                                          \
-    {                                                                                                        \
-        using ThisClass = theClass;                                                                          \
-        using TheBaseClass = baseClass;                                                                      \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                    \
+    const MessageMap* theClass::GetMessageMap() const                             \
+    {                                                                             \
+        return GetThisMessageMap();                                               \
+    }                                                                             \
+    const MessageMap* theClass::GetThisMessageMap()                               \
+    {                                                                             \
+        using ThisClass = theClass;                                               \
+        using TheBaseClass = baseClass;                                           \
         static const MessageMapEntry entries[] = {
 
-#define END_MESSAGE_MAP()                                                                                    \
-    {                                                                                                        \
-        0, 0, 0, nullptr                                                                                     \
-    }                                                                                                        \
-    }                                                                                                        \
-    ;                                                                                                        \
-    static const MessageMap messageMap = {&TheBaseClass::GetThisMessageMap, entries};                        \
-    return &messageMap;                                                                                      \
+#define END_MESSAGE_MAP()                                                         \
+            {0, 0, 0, nullptr}};                                                  \
+        static const MessageMap messageMap = {&TheBaseClass::GetThisMessageMap,   \
+                                              entries};                           \
+        return &messageMap;                                                       \
     }
 
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, &MessageInvokers::Void<ThisClass, &ThisClass::OnPaint>},
-#define ON_WM_QUERYDRAGICON()                                                                                \
+#define ON_WM_PAINT() \
+    {WM_PAINT, 0, 0, &MessageInvokers::Void<ThisClass, &ThisClass::OnPaint>},
+#define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, &MessageInvokers::Handle<ThisClass, &ThisClass::OnQueryDragIcon>},
-#define ON_CONTROL(code, id, handler) {WM_COMMAND, code, id, &MessageInvokers::Void<ThisClass, handler>},
+#define ON_CONTROL(code, id, handler) \
+    {WM_COMMAND, code, id, &MessageInvokers::Void<ThisClass, handler>},
 #define ON_COMMAND(id, handler) ON_CONTROL(0, id, handler)
 #define ON_BN_CLICKED(id, handler) ON_CONTROL(BN_CLICKED, id, handler)
 #define ON_EN_SETFOCUS(id, handler) ON_CONTROL(EN_SETFOCUS, id, handler)
 #define ON_STN_CLICKED(id, handler) ON_CONTROL(STN_CLICKED, id, handler)
+// clang-format on

@@ -3,7 +3,7 @@
 namespace
 {
 
-CWinApp *theApplication = nullptr;
+CWinApp* theApplication = nullptr;
 
 } // namespace
 
@@ -17,7 +17,7 @@ CWinApp::~CWinApp()
     theApplication = nullptr;
 }
 
-CWinApp *AfxGetApp()
+CWinApp* AfxGetApp()
 {
     return theApplication;
 }

@@ -22,7 +22,7 @@ public:
     virtual int Run();
 
     // The window that stands for the application; set by the application.
-    CWnd *m_pMainWnd = nullptr;
+    CWnd* m_pMainWnd = nullptr;
     // AFX_RESTART_MANAGER_SUPPORT_* flags; set in the application's constructor.
     DWORD m_dwRestartManagerSupportFlags = 0;
     // The registry key named by SetRegistryKey; nullptr until then.
@@ -39,7 +39,7 @@ protected:
 };
 
 // The application object, or nullptr in a program that has none.
-CWinApp *AfxGetApp();
+CWinApp* AfxGetApp();
 
 // The module whose resources the framework loads: the executable.
 inline HINSTANCE AfxGetResourceHandle()
@@ -70,7 +70,7 @@ struct CRuntimeClass
 class CMFCVisualManager
 {
 public:
-    static void SetDefaultManager(const CRuntimeClass *) {}
+    static void SetDefaultManager(const CRuntimeClass*) {}
 };
 
 class CMFCVisualManagerWindows : public CMFCVisualManager

@@ -29,7 +29,7 @@ public:
     {
         ::SetDlgItemInt(m_hWnd, id, value, isSigned);
     }
-    UINT GetDlgItemInt(int id, BOOL *translated = nullptr, BOOL isSigned = TRUE) const
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const
     {
         return ::GetDlgItemInt(m_hWnd, id, translated, isSigned);
     }
@@ -38,5 +38,5 @@ public:
 
 protected:
     // Runs the mapped handler of a message; false leaves the message to the system's default handling.
-    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };

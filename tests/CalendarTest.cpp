@@ -16,7 +16,7 @@ struct Conversion
     CalendarYears expected; // Western, Reiwa, Heisei, Showa
 };
 
-void PrintTo(const Conversion &c, std::ostream *os)
+void PrintTo(const Conversion& c, std::ostream* os)
 {
     *os << "kind " << c.source << " year " << c.value;
 }
@@ -27,7 +27,7 @@ class ConvertFromTest : public testing::TestWithParam<Conversion>
 
 TEST_P(ConvertFromTest, GivesTheSameYearInEveryNumbering)
 {
-    const Conversion &c = GetParam();
+    const Conversion& c = GetParam();
     const std::optional<CalendarYears> years = ConvertFrom(c.source, c.value);
     ASSERT_TRUE(years.has_value());
     EXPECT_EQ(*years, c.expected);
