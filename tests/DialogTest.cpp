@@ -1,0 +1,401 @@
+// The conversion dialog on real Windows controls, driven through real messages.
+#include "DialogDriver.h"
+#include "KalvorConfig.h"
+#include "resource.h"
+
+#include <array>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kRows = 4;
+const std::array<int, kRows> kFields = {IDC_WESTERN_YEAR, IDC_REIWA_YEAR, IDC_HEISEI_YEAR, IDC_SHOWA_YEAR};
+
+std::array<std::wstring, kRows> FieldTexts(const DialogDriver& d)
+{
+    return {d.Text(IDC_WESTERN_YEAR), d.Text(IDC_REIWA_YEAR), d.Text(IDC_HEISEI_YEAR),
+            d.Text(IDC_SHOWA_YEAR)};
+}
+
+int CurrentYear()
+{
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return now.wYear;
+}
+
+TEST(KalvorDialogTest, OpensWithTheCurrentYearAndTheWesternRowArmed)
+{
+    const int year = CurrentYear();
+    DialogDriver::Run([&](DialogDriver& d) {
+        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{
+                                     std::to_wstring(year), std::to_wstring(year - 2018),
+                                     std::to_wstring(year - 1988), std::to_wstring(year - 1925)}));
+        EXPECT_EQ(d.MarkedRow(), 0);
+        EXPECT_EQ(d.FocusedId(), IDC_WESTERN_YEAR);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+    });
+}
+
+// One conversion: the focus arrives in a row, its text is replaced, Update is pressed.
+struct Conversion
+{
+    const char* name;
+    int source;           // row
+    const wchar_t* typed; // what the user types over the field's text
+    bool byEnter;         // Enter in the field instead of a click on Update
+    std::array<const wchar_t*, kRows> expected;
+};
+
+class ConversionTest : public testing::TestWithParam<Conversion>
+{
+};
+
+TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsTyped)
+{
+    const Conversion& c = GetParam();
+    DialogDriver::Run([&](DialogDriver& d) {
+        d.Focus(kFields[c.source]);
+        EXPECT_EQ(d.MarkedRow(), c.source);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+        d.TypeOver(c.typed);
+        if (c.byEnter)
+            d.Press(VK_RETURN);
+        else
+            d.Click(IDOK);
+        for (int row = 0; row < kRows; ++row)
+            EXPECT_EQ(d.Text(kFields[row]), c.expected[row]) << "row " << row;
+        EXPECT_EQ(d.MarkedRow(), c.source);
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        EXPECT_FALSE(d.HasEnded());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRowAsSource, ConversionTest,
+    testing::Values(
+        Conversion{"ReiwaOne", 1, L"1", false, {L"2019", L"1", L"31", L"94"}},
+        Conversion{"HeiseiLeadingZeros", 2, L"0042", true, {L"2030", L"12", L"0042", L"105"}},
+        Conversion{"EmptyWesternReadsAsZero", 0, L"", false, {L"", L"-2018", L"-1988", L"-1925"}},
+        Conversion{"ShowaPastItsEnd", 3, L"100", true, {L"2025", L"7", L"37", L"100"}},
+        Conversion{"WesternEraChange", 0, L"1989", true, {L"1989", L"-29", L"1", L"64"}},
+        Conversion{"ResultsLongerThanFourCharacters", 0, L"1", false, {L"1", L"-2017", L"-1987", L"-1924"}}),
+    [](const testing::TestParamInfo<Conversion>& info) { return std::string(info.param.name); });
+
+TEST(KalvorDialogTest, OnlyTheArrivalOfTheFocusArmsUpdate)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        d.Focus(IDC_REIWA_YEAR);
+        d.TypeOver(L"5");
+        d.Press(VK_RETURN);
+        ASSERT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2023", L"5", L"35", L"98"}));
+        ASSERT_FALSE(d.IsEnabled(IDOK));
+
+        // Typing in the same field arms nothing, and Enter then converts nothing.
+        d.TypeOver(L"7");
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        d.Press(VK_RETURN);
+        EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"2023");
+
+        // Out of the field and back in: armed again on the same row, its text untouched.
+        d.Press(VK_TAB);
+        EXPECT_EQ(d.FocusedId(), IDC_HEISEI_YEAR);
+        EXPECT_EQ(d.MarkedRow(), 2);
+        d.Focus(IDC_REIWA_YEAR);
+        EXPECT_EQ(d.MarkedRow(), 1);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+        EXPECT_EQ(d.Text(IDC_REIWA_YEAR), L"7");
+        d.Press(VK_RETURN);
+        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2025", L"7", L"37", L"100"}));
+    });
+}
+
+TEST(KalvorDialogTest, ClickingBackIntoTheSourceFieldArmsItAgain)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        d.Focus(IDC_SHOWA_YEAR);
+        d.TypeOver(L"64");
+        // The click takes the focus to Update, which loses it again as it is disabled;
+        // the marker stays on the row.
+        d.Click(IDOK);
+        EXPECT_EQ(::GetFocus(), nullptr);
+        EXPECT_EQ(d.MarkedRow(), 3);
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        d.Click(IDC_SHOWA_YEAR);
+        EXPECT_EQ(d.FocusedId(), IDC_SHOWA_YEAR);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+        EXPECT_EQ(d.Text(IDC_SHOWA_YEAR), L"64");
+    });
+}
+
+TEST(KalvorDialogTest, ReactivationGivesTheFocusBackAndArmsItsRow)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        d.Focus(IDC_HEISEI_YEAR);
+        d.Press(VK_RETURN);
+        ASSERT_FALSE(d.IsEnabled(IDOK));
+
+        const HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                             nullptr, nullptr, nullptr, nullptr);
+        ::SetActiveWindow(other);
+        d.Pump();
+        EXPECT_NE(::GetActiveWindow(), d.Dialog());
+        ::SetActiveWindow(d.Dialog());
+        d.Pump();
+        ::DestroyWindow(other);
+
+        EXPECT_EQ(d.FocusedId(), IDC_HEISEI_YEAR);
+        EXPECT_EQ(d.MarkedRow(), 2);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+    });
+}
+
+TEST(KalvorDialogTest, FieldsTakeAtMostFourTypedDigits)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        d.Focus(IDC_WESTERN_YEAR);
+        d.TypeOver(L"1a9-8.9x1 5");
+        EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"1989");
+        d.TypeOver(L"");
+        d.Paste(L"123456");
+        EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"1234");
+    });
+}
+
+// Pasting bypasses the digit filter: whatever arrives is read as the platform reads it.
+TEST(KalvorDialogTest, PastedTextThatIsNoNumberConvertsAsZero)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        d.Focus(IDC_HEISEI_YEAR);
+        d.TypeOver(L"");
+        d.Paste(L"abc");
+        d.Press(VK_RETURN);
+        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"1988", L"-30", L"abc", L"63"}));
+
+        d.Focus(IDC_REIWA_YEAR);
+        d.TypeOver(L"");
+        d.Paste(L"-5");
+        d.Press(VK_RETURN);
+        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2013", L"-5", L"25", L"88"}));
+    });
+}
+
+// Another program can put any text into a field; a year whose conversion does not
+// fit in 32 bits leaves every row as it was.
+TEST(KalvorDialogTest, AYearBeyondThirtyTwoBitsWritesNothing)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        d.Focus(IDC_REIWA_YEAR);
+        ::SetDlgItemTextW(d.Dialog(), IDC_REIWA_YEAR, L"2147483647");
+        const auto before = FieldTexts(d);
+        d.Press(VK_RETURN);
+        EXPECT_EQ(FieldTexts(d), before);
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+
+        d.Focus(IDC_WESTERN_YEAR);
+        ::SetDlgItemTextW(d.Dialog(), IDC_WESTERN_YEAR, L"2147483647");
+        d.Press(VK_RETURN);
+        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2147483647", L"2147481629", L"2147481659",
+                                                                  L"2147481722"}));
+    });
+}
+
+TEST(KalvorDialogTest, TabVisitsTheFieldsAndButtonsInOrderAndSkipsADisabledUpdate)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        std::vector<int> visited;
+        for (int i = 0; i < 6; ++i)
+        {
+            d.Press(VK_TAB);
+            visited.push_back(d.FocusedId());
+        }
+        EXPECT_EQ(visited, (std::vector<int>{IDC_REIWA_YEAR, IDC_HEISEI_YEAR, IDC_SHOWA_YEAR, IDOK, IDCANCEL,
+                                             IDC_WESTERN_YEAR}));
+
+        d.Focus(IDC_SHOWA_YEAR);
+        d.Press(VK_RETURN);
+        ASSERT_FALSE(d.IsEnabled(IDOK));
+        d.Press(VK_TAB);
+        EXPECT_EQ(d.FocusedId(), IDCANCEL);
+        EXPECT_EQ(d.MarkedRow(), 3);
+    });
+}
+
+TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
+{
+    const INT_PTR result = DialogDriver::Run([](DialogDriver& d) {
+        for (int i = 0; i < 20; ++i)
+        {
+            d.Focus(kFields[i % kRows]);
+            if (i % 2)
+                d.Press(VK_RETURN);
+            else
+                d.Click(IDOK);
+            // A disabled Update takes no click, and Enter does nothing.
+            d.Click(IDOK);
+            d.Press(VK_RETURN);
+        }
+        EXPECT_FALSE(d.HasEnded());
+    });
+    EXPECT_EQ(result, DialogDriver::kLeftOpen);
+}
+
+struct Ending
+{
+    const char* name;
+    void (*end)(DialogDriver&);
+};
+
+class EndingTest : public testing::TestWithParam<Ending>
+{
+};
+
+TEST_P(EndingTest, EndsTheDialogWithCancel)
+{
+    EXPECT_EQ(DialogDriver::Run([](DialogDriver& d) { GetParam().end(d); }), IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitEscapeOrCloseBox, EndingTest,
+                         testing::Values(Ending{"ExitButton", [](DialogDriver& d) { d.Click(IDCANCEL); }},
+                                         Ending{"Escape", [](DialogDriver& d) { d.Press(VK_ESCAPE); }},
+                                         Ending{"CloseBox",
+                                                [](DialogDriver& d) {
+                                                    ::PostMessageW(d.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+                                                    d.Pump();
+                                                }}),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
+{
+    const HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    ASSERT_NE(icon, nullptr);
+    DialogDriver::Run([&](DialogDriver& d) {
+        EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_GETICON, ICON_BIG, 0)), icon);
+        EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_GETICON, ICON_SMALL, 0)), icon);
+        const auto before = FieldTexts(d);
+
+        ::ShowWindow(d.Dialog(), SW_MINIMIZE);
+        d.Pump();
+        ASSERT_TRUE(::IsIconic(d.Dialog()));
+        ::RedrawWindow(d.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        // The dialog procedure answers WM_QUERYDRAGICON with the icon itself.
+        EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_QUERYDRAGICON, 0, 0)), icon);
+
+        ::ShowWindow(d.Dialog(), SW_RESTORE);
+        d.Pump();
+        EXPECT_FALSE(::IsIconic(d.Dialog()));
+        EXPECT_EQ(FieldTexts(d), before);
+        EXPECT_FALSE(d.HasEnded());
+    });
+}
+
+// The template as Windows built it: every control's class, id, text, style and place.
+struct ControlSpec
+{
+    const wchar_t* className;
+    int id;
+    const wchar_t* text;
+    RECT dialogUnits; // left, top, width, height
+    DWORD style;
+};
+
+constexpr DWORD kLabel = 0x50020000, kField = 0x50812081, kDefaultButton = 0x50010001, kButton = 0x50010000,
+                kLink = 0x50020100;
+
+TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
+{
+    const std::string linkBytes = KALVOR_PUBLISHER_LINE; // plain ASCII, checked by the build
+    const std::wstring link(linkBytes.begin(), linkBytes.end());
+    const ControlSpec expected[] = {
+        {L"Static", -1, L"どれかの年を入力して、更新ボタンを押してください。", {7, 7, 161, 8}, kLabel},
+        {L"Static", -1, L"西暦", {15, 25, 15, 8}, kLabel},
+        {L"Edit", IDC_WESTERN_YEAR, nullptr, {45, 23, 40, 14}, kField},
+        {L"Static", -1, L"年", {90, 25, 8, 8}, kLabel},
+        {L"Static", IDC_WESTERN_MARK, L"<< 入力", {110, 25, 25, 8}, kLabel},
+        {L"Static", -1, L"令和", {15, 40, 15, 8}, kLabel},
+        {L"Edit", IDC_REIWA_YEAR, nullptr, {45, 38, 40, 14}, kField},
+        {L"Static", -1, L"年", {90, 40, 8, 8}, kLabel},
+        {L"Static", IDC_REIWA_MARK, L"<< 入力", {110, 40, 25, 8}, kLabel},
+        {L"Static", -1, L"平成", {15, 55, 15, 8}, kLabel},
+        {L"Edit", IDC_HEISEI_YEAR, nullptr, {45, 53, 40, 14}, kField},
+        {L"Static", -1, L"年", {90, 55, 8, 8}, kLabel},
+        {L"Static", IDC_HEISEI_MARK, L"<< 入力", {110, 55, 25, 8}, kLabel},
+        {L"Static", -1, L"昭和", {15, 70, 15, 8}, kLabel},
+        {L"Edit", IDC_SHOWA_YEAR, nullptr, {45, 68, 40, 14}, kField},
+        {L"Static", -1, L"年", {90, 70, 8, 8}, kLabel},
+        {L"Static", IDC_SHOWA_MARK, L"<< 入力", {110, 70, 25, 8}, kLabel},
+        {L"Button", IDOK, L"更新", {65, 87, 50, 14}, kDefaultButton},
+        {L"Button", IDCANCEL, L"終了", {118, 87, 50, 14}, kButton},
+        {L"Static", IDC_PUBLISHER_LINK, link.c_str(), {98, 107, 70, 8}, kLink},
+    };
+    DialogDriver::Run([&](DialogDriver& d) {
+        wchar_t caption[64] = {};
+        ::GetWindowTextW(d.Dialog(), caption, 64);
+        EXPECT_STREQ(caption, L"昭和・平成・令和・西暦");
+        const LONG style = ::GetWindowLongW(d.Dialog(), GWL_STYLE);
+        EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_SYSMENU),
+                  WS_MINIMIZEBOX | WS_SYSMENU);
+        EXPECT_TRUE(::GetWindowLongW(d.Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+        HWND child = ::GetWindow(d.Dialog(), GW_CHILD);
+        for (const ControlSpec& spec : expected)
+        {
+            ASSERT_NE(child, nullptr) << "fewer controls than the template has";
+            SCOPED_TRACE(testing::Message() << "control " << (&spec - expected) + 1);
+            wchar_t className[32] = {}, text[128] = {};
+            ::GetClassNameW(child, className, 32);
+            ::GetWindowTextW(child, text, 128);
+            EXPECT_EQ(_wcsicmp(className, spec.className), 0) << "class";
+            EXPECT_EQ(static_cast<short>(::GetDlgCtrlID(child)), spec.id);
+            if (spec.text)
+                EXPECT_STREQ(text, spec.text);
+            // Visibility and the enabled state are the dialog's run-time state, checked elsewhere.
+            // An edit control trades WS_BORDER for the sunken WS_EX_CLIENTEDGE as it is created.
+            DWORD style = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
+            if (::GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
+                style |= WS_BORDER;
+            const DWORD mask = ~static_cast<DWORD>(WS_VISIBLE | WS_DISABLED);
+            EXPECT_EQ(style & mask, spec.style & mask) << std::hex << "style";
+            // The dialog manager maps the position and the size from dialog units separately.
+            RECT place = spec.dialogUnits;
+            ::MapDialogRect(d.Dialog(), &place);
+            RECT actual{};
+            ::GetWindowRect(child, &actual);
+            ::MapWindowPoints(nullptr, d.Dialog(), reinterpret_cast<POINT*>(&actual), 2);
+            EXPECT_EQ(actual.left, place.left);
+            EXPECT_EQ(actual.top, place.top);
+            EXPECT_EQ(actual.right - actual.left, place.right);
+            EXPECT_EQ(actual.bottom - actual.top, place.bottom);
+            child = ::GetWindow(child, GW_HWNDNEXT);
+        }
+        EXPECT_EQ(child, nullptr) << "more controls than the template has";
+    });
+}
+
+// Of the static texts only the publisher line reports clicks.
+TEST(KalvorDialogTest, OnlyThePublisherLineNotifiesClicks)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        int notifying = 0;
+        for (HWND child = ::GetWindow(d.Dialog(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        {
+            wchar_t className[32] = {};
+            ::GetClassNameW(child, className, 32);
+            if (_wcsicmp(className, L"Static") == 0 && (::GetWindowLongW(child, GWL_STYLE) & SS_NOTIFY))
+            {
+                EXPECT_EQ(::GetDlgCtrlID(child), IDC_PUBLISHER_LINK);
+                ++notifying;
+            }
+        }
+        EXPECT_EQ(notifying, 1);
+    });
+}
+
+} // namespace
