@@ -1,9 +1,11 @@
 // A click on the publisher line asks the shell to open the configured address.
-// The user's https handler is pointed at a recorder, so no browser starts.
+// The system's https handler is pointed at a recorder for the test, so no browser
+// starts. (Wine's shell reads the machine's handler, not a per-user one.)
 #include "DialogDriver.h"
 #include "KalvorConfig.h"
 #include "resource.h"
 
+#include <cwchar>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -25,16 +27,26 @@ protected:
     void SetUp() override
     {
         ::DeleteFileW(m_log.c_str());
+        DWORD bytes = sizeof(m_savedHandler);
+        m_hadHandler = ::RegGetValueW(HKEY_LOCAL_MACHINE, kHandlerKey, nullptr, RRF_RT_REG_SZ, nullptr,
+                                      m_savedHandler, &bytes) == ERROR_SUCCESS;
         const std::wstring command = L"\"" + ThisFolder() + L"url_recorder.exe\" \"" + m_log + L"\" \"%1\"";
-        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kHandlerKey, nullptr, REG_SZ, command.c_str(),
-                                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(SetHandler(command.c_str()), ERROR_SUCCESS);
     }
 
     void TearDown() override
     {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\https");
+        if (m_hadHandler)
+            SetHandler(m_savedHandler);
+        else
+            ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kHandlerKey, nullptr);
         ::DeleteFileW(m_log.c_str());
+    }
+
+    static LSTATUS SetHandler(const wchar_t* command)
+    {
+        return ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kHandlerKey, nullptr, REG_SZ, command,
+                                 static_cast<DWORD>((std::wcslen(command) + 1) * sizeof(wchar_t)));
     }
 
     // What the recorder was asked to open, once it has run (the shell starts it asynchronously).
@@ -55,6 +67,8 @@ protected:
 
     static constexpr const wchar_t* kHandlerKey = L"Software\\Classes\\https\\shell\\open\\command";
     const std::wstring m_log = ThisFolder() + L"opened-addresses.txt";
+    wchar_t m_savedHandler[1024] = {};
+    bool m_hadHandler = false;
 };
 
 TEST_F(PublisherLinkTest, ClickOpensThePublisherPageAndChangesNothingInTheDialog)

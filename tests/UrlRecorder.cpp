@@ -3,17 +3,16 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
         return 2;
-    FILE* log = _wfopen(argv[1], L"a, ccs=UTF-8");
+    FILE* log = _wfopen(argv[1], L"a");
     if (!log)
         return 1;
     for (int i = 2; i < argc; ++i)
-        std::fwprintf(log, L"%ls\n", argv[i]);
+        std::fprintf(log, "%ls\n", argv[i]);
     std::fclose(log);
     return 0;
 }
