@@ -2,7 +2,8 @@
 # Starts or stops the Wine session that the Windows tests run in:
 #   wine-session.sh start DIR   create the prefix once, start Xvfb and a persistent wineserver
 #   wine-session.sh stop DIR    end the wineserver and Xvfb
-# Tests always get their own Xvfb display, so they never open windows on the user's screen.
+# The session gets its own Xvfb display, so tests never open windows on the user's
+# screen; with KALVOR_DISPLAY set, it uses that display instead.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 action=$1
@@ -11,6 +12,10 @@ mkdir -p "$KALVOR_WINE_DIR"
 
 start_xvfb() {
   local pidfile="$KALVOR_WINE_DIR/xvfb.pid" displayfile="$KALVOR_WINE_DIR/display"
+  if [ -n "${KALVOR_DISPLAY:-}" ]; then
+    echo "$KALVOR_DISPLAY" >"$displayfile"
+    return
+  fi
   if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
     return
   fi
