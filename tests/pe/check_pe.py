@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Checks what a built Kalvor.exe gives Windows and its user: machine, subsystem,
+security flags, imported DLLs, and the resources (dialog, icon, version record,
+manifest) byte for byte as the loader will read them.
+
+    check_pe.py EXE --arch x86|amd64 --company NAME --copyright TEXT --publisher-line TEXT
+"""
+import argparse
+import struct
+import sys
+import xml.etree.ElementTree as ElementTree
+
+from pe_reader import (RT_DIALOG, RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION, PeFile, parse_dialogex,
+                       parse_version_block)
+
+JAPANESE, ENGLISH_US = 1041, 1033
+MACHINES = {"x86": (0x14C, 0x10B), "amd64": (0x8664, 0x20B)}
+# The DLLs of Windows itself that the program may use; nothing of the toolchain's.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "comctl32.dll", "msvcrt.dll"}
+
+LABEL, FIELD, DEFAULT_BUTTON, BUTTON, LINK = 0x50020000, 0x50812081, 0x50010001, 0x50010000, 0x50020100
+STATIC, EDIT, BUTTON_CLASS = 0x82, 0x81, 0x80
+
+
+def expected_controls(publisher_line):
+    rows = []
+    for i, label in enumerate(["西暦", "令和", "平成", "昭和"]):
+        y = 25 + 15 * i
+        rows += [
+            (STATIC, -1, label, (15, y, 15, 8), LABEL),
+            (EDIT, 1000 + i, "", (45, y - 2, 40, 14), FIELD),
+            (STATIC, -1, "年", (90, y, 8, 8), LABEL),
+            (STATIC, 1005 + i, "<< 入力", (110, y, 25, 8), LABEL),
+        ]
+    return ([(STATIC, -1, "どれかの年を入力して、更新ボタンを押してください。", (7, 7, 161, 8), LABEL)] + rows + [
+        (BUTTON_CLASS, 1, "更新", (65, 87, 50, 14), DEFAULT_BUTTON),
+        (BUTTON_CLASS, 2, "終了", (118, 87, 50, 14), BUTTON),
+        (STATIC, 1004, publisher_line, (98, 107, 70, 8), LINK),
+    ])
+
+
+class Checker:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def equal(self, what, actual, expected):
+        if actual == expected:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAIL {what}: {actual!r}, expected {expected!r}")
+
+
+def class_ordinal(name):
+    # windres writes the predefined classes by ordinal, as Microsoft's compiler does.
+    return {"button": BUTTON_CLASS, "edit": EDIT, "static": STATIC}.get(str(name).lower(), name)
+
+
+def check_headers(check, pe, arch, imports):
+    machine, magic = MACHINES[arch]
+    check.equal("machine", pe.machine, machine)
+    check.equal("optional header", pe.magic, magic)
+    check.equal("subsystem (2: Windows GUI)", pe.subsystem, 2)
+    check.equal("ASLR (dynamic base)", bool(pe.dll_characteristics & 0x40), True)
+    check.equal("DEP (NX compatible)", bool(pe.dll_characteristics & 0x100), True)
+    check.equal("symbol table stripped", (pe.symbol_table, pe.symbol_count), (0, 0))
+    dlls = {name.lower() for name in imports}
+    check.equal("DLLs beyond those of Windows", sorted(dlls - SYSTEM_DLLS), [])
+    kernel = next((f for name, f in imports.items() if name.lower() == "kernel32.dll"), [])
+    check.equal("registers with the restart manager", "RegisterApplicationRestart" in kernel, True)
+
+
+def check_dialog(check, resources, publisher_line):
+    dialogs = [r for r in resources if r[0] == RT_DIALOG]
+    check.equal("dialogs (name, language)", [(r[1], r[2]) for r in dialogs], [(102, JAPANESE)])
+    if not dialogs:
+        return
+    d = parse_dialogex(dialogs[0][3])
+    check.equal("dialog version, signature, help id", (d["version"], d["signature"], d["help_id"]), (1, 0xFFFF, 0))
+    check.equal("dialog style", hex(d["style"]), hex(0x90CA00C0))
+    check.equal("dialog extended style", hex(d["ex_style"]), hex(0x00040000))
+    check.equal("dialog rectangle", d["rect"], (0, 0, 175, 122))
+    check.equal("dialog menu and class", (d["menu"], d["class"]), (None, None))
+    check.equal("dialog caption", d["caption"], "昭和・平成・令和・西暦")
+    check.equal("dialog font", (d["point_size"], d["typeface"], d["weight"], d["italic"], d["charset"]),
+                (12, "MS UI Gothic", 400, 0, 128))
+    expected = expected_controls(publisher_line)
+    check.equal("control count", len(d["controls"]), len(expected))
+    for number, (control, (cls, cid, text, rect, style)) in enumerate(zip(d["controls"], expected), 1):
+        actual = (class_ordinal(control["class_name"]), control["id"], control["text"] or "", control["rect"],
+                  hex(control["style"]), control["ex_style"], control["help_id"], control["extra"])
+        check.equal(f"control {number}", actual, (cls, cid, text, rect, hex(style), 0, 0, 0))
+
+
+def check_icon(check, resources):
+    groups = [r for r in resources if r[0] == RT_GROUP_ICON]
+    check.equal("icon groups (name, language)", [(r[1], r[2]) for r in groups], [(128, JAPANESE)])
+    if not groups:
+        return
+    data = groups[0][3]
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    check.equal("icon group header", (reserved, kind, count), (0, 1, 3))
+    images = {r[1]: r[3] for r in resources if r[0] == RT_ICON}
+    found = []
+    for i in range(count):
+        width, height, colours, _, planes, bits, size, image_id = struct.unpack_from("<BBBBHHIH", data, 6 + 14 * i)
+        image = images.get(image_id, b"")
+        header = struct.unpack_from("<IiiHH", image, 0) if len(image) >= 16 else None
+        found.append((width, height, planes, bits, size == len(image), header and header[1:] == (16, 32, 1, bits)))
+    check.equal("icon images (w, h, planes, bits, size agrees, bitmap agrees)", found,
+                [(16, 16, 1, 4, True, True), (16, 16, 1, 8, True, True), (16, 16, 1, 32, True, True)])
+
+
+def check_version(check, resources, company, copyright_line):
+    versions = [r for r in resources if r[0] == RT_VERSION]
+    check.equal("version records (name, language)", [(r[1], r[2]) for r in versions], [(1, JAPANESE)])
+    if not versions:
+        return
+    key, fixed, children, _ = parse_version_block(versions[0][3])
+    check.equal("version record key", key, "VS_VERSION_INFO")
+    (signature, _, file_ms, file_ls, product_ms, product_ls, mask, flags, os, file_type,
+     subtype) = struct.unpack_from("<11I", fixed, 0)
+    check.equal("fixed file info", (hex(signature), file_ms, file_ls, product_ms, product_ls),
+                (hex(0xFEEF04BD), 0x00010000, 1, 0x00010000, 1))
+    check.equal("flags mask, flags, OS, type, subtype", (hex(mask), flags, hex(os), file_type, subtype),
+                (hex(0x3F), 0, hex(0x40004), 1, 0))
+    blocks = {k: (v, c) for k, v, c in children}
+    tables = blocks.get("StringFileInfo", (b"", []))[1]
+    check.equal("string tables", [t[0] for t in tables], ["041104b0"])
+    strings = {k: v.decode("utf-16-le").rstrip("\0") for k, v, _ in (tables[0][2] if tables else [])}
+    check.equal("version strings", strings, {
+        "CompanyName": company,
+        "FileDescription": "昭和・平成・令和・西暦変換",
+        "FileVersion": "1.0.0.1",
+        "InternalName": "Kalvor.exe",
+        "LegalCopyright": copyright_line,
+        "OriginalFilename": "Kalvor.exe",
+        "ProductName": "Kalvor.exe",
+        "ProductVersion": "1.0.0.1",
+    })
+    variables = {k: v for k, v, _ in blocks.get("VarFileInfo", (b"", []))[1]}
+    translation = variables.get("Translation", b"\0\0\0\0")
+    check.equal("translation", struct.unpack_from("<HH", translation), (0x0411, 0x04B0))
+
+
+def check_manifest(check, resources, arch):
+    manifests = [r for r in resources if r[0] == RT_MANIFEST]
+    check.equal("manifests (name, language): one, none from the toolchain", [(r[1], r[2]) for r in manifests],
+                [(1, ENGLISH_US)])
+    if not manifests:
+        return
+    root = ElementTree.fromstring(manifests[0][3])
+    asm_v1, asm_v3 = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+    identities = [e.attrib for e in root.iter(f"{asm_v1}assemblyIdentity")]
+    check.equal("common controls dependency", identities, [{
+        "type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+        "processorArchitecture": arch, "publicKeyToken": "6595b64144ccf1df", "language": "*"}])
+    levels = [e.attrib for e in root.iter(f"{asm_v3}requestedExecutionLevel")]
+    check.equal("execution level", levels, [{"level": "asInvoker", "uiAccess": "false"}])
+    dpi = [e.text for e in root.iter("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")]
+    check.equal("DPI awareness", dpi, ["true"])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("exe")
+    parser.add_argument("--arch", choices=sorted(MACHINES), required=True)
+    parser.add_argument("--company", required=True)
+    parser.add_argument("--copyright", required=True)
+    parser.add_argument("--publisher-line", required=True)
+    args = parser.parse_args()
+
+    with open(args.exe, "rb") as f:
+        pe = PeFile(f.read())
+    check = Checker()
+    check_headers(check, pe, args.arch, pe.imports())
+    resources = pe.resources()
+    check_dialog(check, resources, args.publisher_line)
+    check_icon(check, resources)
+    check_version(check, resources, args.company, args.copyright)
+    check_manifest(check, resources, args.arch)
+    print(f"{args.exe}: {check.passed} passed, {check.failed} failed")
+    return 1 if check.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
