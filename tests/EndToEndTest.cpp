@@ -1,0 +1,189 @@
+// The real program as a process under Wine, found and driven from this process
+// as another program (or an accessibility tool) would.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+
+constexpr int kWesternYear = 1000, kReiwaYear = 1001, kHeiseiYear = 1002, kShowaYear = 1003;
+constexpr int kReiwaMark = 1006;
+const wchar_t* const kCaption = L"昭和・平成・令和・西暦";
+
+class KalvorProcess
+{
+public:
+    explicit KalvorProcess(const std::wstring& arguments)
+    {
+        const wchar_t* exe = _wgetenv(L"KALVOR_EXE");
+        if (!exe)
+        {
+            ADD_FAILURE() << "KALVOR_EXE names no program";
+            return;
+        }
+        std::wstring commandLine = L"\"" + std::wstring(exe) + L"\" " + arguments;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        if (!::CreateProcessW(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &m_process))
+        {
+            ADD_FAILURE() << "cannot start the program: error " << ::GetLastError();
+            return;
+        }
+        ::WaitForInputIdle(m_process.hProcess, 30000);
+        for (int waited = 0; waited < 300 && !m_dialog; ++waited)
+        {
+            const HWND found = ::FindWindowW(L"#32770", kCaption);
+            DWORD owner = 0;
+            if (found && ::GetWindowThreadProcessId(found, &owner) && owner == m_process.dwProcessId)
+                m_dialog = found;
+            else
+                ::Sleep(100);
+        }
+        if (!m_dialog)
+            ADD_FAILURE() << "the dialog did not appear";
+    }
+
+    ~KalvorProcess()
+    {
+        if (!m_process.hProcess)
+            return;
+        if (IsRunning())
+            ::TerminateProcess(m_process.hProcess, 99);
+        ::CloseHandle(m_process.hThread);
+        ::CloseHandle(m_process.hProcess);
+    }
+
+    KalvorProcess(const KalvorProcess&) = delete;
+    KalvorProcess& operator=(const KalvorProcess&) = delete;
+
+    HWND Dialog() const { return m_dialog; }
+    HWND Item(int id) const { return ::GetDlgItem(m_dialog, id); }
+    bool IsRunning() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
+
+    // The exit code once the process has ended, or -1 if it is still running after a while.
+    long ExitCode() const
+    {
+        if (::WaitForSingleObject(m_process.hProcess, 15000) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        ::GetExitCodeProcess(m_process.hProcess, &code);
+        return static_cast<long>(code);
+    }
+
+    std::wstring Text(int id) const
+    {
+        wchar_t text[64] = {};
+        ::SendMessageW(Item(id), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
+    // The focus moves to a field, in the program's own thread.
+    void Focus(int id) const
+    {
+        ::SendMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
+    }
+
+    void TypeOver(int id, const std::wstring& characters) const
+    {
+        ::SendMessageW(Item(id), EM_SETSEL, 0, -1);
+        for (wchar_t c : characters)
+            ::SendMessageW(Item(id), WM_CHAR, c, 1);
+    }
+
+    void PostKey(int id, UINT virtualKey) const
+    {
+        ::PostMessageW(Item(id), WM_KEYDOWN, virtualKey, 1);
+        ::PostMessageW(Item(id), WM_KEYUP, virtualKey, 0xC0000001);
+    }
+
+    // Waits until a field shows `expected`; returns what it shows at the end.
+    std::wstring AwaitText(int id, const std::wstring& expected) const
+    {
+        std::wstring text;
+        for (int waited = 0; waited < 100 && (text = Text(id)) != expected; ++waited)
+            ::Sleep(50);
+        return text;
+    }
+
+private:
+    PROCESS_INFORMATION m_process{};
+    HWND m_dialog = nullptr;
+};
+
+class ConversionRunTest : public testing::TestWithParam<const wchar_t*>
+{
+};
+
+TEST_P(ConversionRunTest, ConvertsThroughTheRunningProgramAndEndsWithExit)
+{
+    KalvorProcess kalvor(GetParam());
+    ASSERT_NE(kalvor.Dialog(), nullptr);
+
+    kalvor.Focus(kReiwaYear);
+    EXPECT_TRUE(::IsWindowVisible(kalvor.Item(kReiwaMark)));
+    kalvor.TypeOver(kReiwaYear, L"5");
+    kalvor.PostKey(kReiwaYear, VK_RETURN); // through the program's own dialog manager
+    EXPECT_EQ(kalvor.AwaitText(kWesternYear, L"2023"), L"2023");
+    EXPECT_EQ(kalvor.Text(kReiwaYear), L"5");
+    EXPECT_EQ(kalvor.Text(kHeiseiYear), L"35");
+    EXPECT_EQ(kalvor.Text(kShowaYear), L"98");
+    EXPECT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK)));
+
+    ::SendMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(kalvor.ExitCode(), 0);
+}
+
+// The program reads no command line: a stray one changes nothing.
+INSTANTIATE_TEST_SUITE_P(CommandLines, ConversionRunTest,
+                         testing::Values(L"", L"/stray --option=1 \"C:\\no such file.txt\" 2019"));
+
+struct Ending
+{
+    const char* name;
+    void (*end)(const KalvorProcess&);
+};
+
+class EndingRunTest : public testing::TestWithParam<Ending>
+{
+};
+
+TEST_P(EndingRunTest, EndsTheProcess)
+{
+    KalvorProcess kalvor(L"");
+    ASSERT_NE(kalvor.Dialog(), nullptr);
+    GetParam().end(kalvor);
+    EXPECT_EQ(kalvor.ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitEscapeOrCloseBox, EndingRunTest,
+    testing::Values(Ending{"ExitButton",
+                           [](const KalvorProcess& k) { ::PostMessageW(k.Item(IDCANCEL), BM_CLICK, 0, 0); }},
+                    Ending{"Escape", [](const KalvorProcess& k) { k.PostKey(kWesternYear, VK_ESCAPE); }},
+                    Ending{"CloseBox",
+                           [](const KalvorProcess& k) {
+                               ::PostMessageW(k.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+                           }}),
+    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
+{
+    KalvorProcess kalvor(L"");
+    ASSERT_NE(kalvor.Dialog(), nullptr);
+    for (int i = 0; i < 40; ++i)
+    {
+        kalvor.Focus(kWesternYear + i % 4);
+        ::SendMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
+        kalvor.PostKey(kWesternYear + i % 4, VK_RETURN);
+    }
+    ::SendMessageW(kalvor.Dialog(), WM_NULL, 0, 0);
+    EXPECT_TRUE(kalvor.IsRunning());
+    EXPECT_TRUE(::IsWindowVisible(kalvor.Dialog()));
+    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(kalvor.ExitCode(), 0);
+}
+
+} // namespace
