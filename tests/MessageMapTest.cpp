@@ -1,0 +1,85 @@
+// Message maps: lookup order, chaining to the base map, and what stays unhandled.
+#include "DialogEx.h"
+#include "WinApp.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+
+class Base : public CCmdTarget
+{
+public:
+    std::string log;
+    void OnFirst() { log += "base-first "; }
+    void OnSecond() { log += "base-second "; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Base, CCmdTarget)
+ON_BN_CLICKED(1, &Base::OnFirst)
+ON_EN_SETFOCUS(2, &Base::OnSecond)
+END_MESSAGE_MAP()
+
+class Derived : public Base
+{
+public:
+    void OnFirstAgain() { log += "derived-first "; }
+    void OnLink() { log += "link "; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Derived, Base)
+ON_BN_CLICKED(1, &Derived::OnFirstAgain)
+ON_STN_CLICKED(3, &Derived::OnLink)
+END_MESSAGE_MAP()
+
+TEST(MessageMapTest, TheMostDerivedEntryWinsAndTheBaseMapAnswersTheRest)
+{
+    Derived target;
+    EXPECT_TRUE(target.OnCmdMsg(BN_CLICKED, 1, 0, 0));
+    EXPECT_TRUE(target.OnCmdMsg(EN_SETFOCUS, 2, 0, 0));
+    EXPECT_TRUE(target.OnCmdMsg(STN_CLICKED, 3, 0, 0));
+    EXPECT_EQ(target.log, "derived-first base-second link ");
+}
+
+TEST(MessageMapTest, ACommandMatchesOnlyItsOwnNotificationCodeAndId)
+{
+    Derived target;
+    EXPECT_FALSE(target.OnCmdMsg(EN_KILLFOCUS, 2, 0, 0));
+    EXPECT_FALSE(target.OnCmdMsg(BN_CLICKED, 2, 0, 0));
+    EXPECT_FALSE(target.OnCmdMsg(BN_CLICKED, 4, 0, 0));
+    EXPECT_EQ(target.log, "");
+}
+
+class App : public CWinApp
+{
+public:
+    int helpRequests = 0;
+    void OnOwnHelp() { ++helpRequests; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(App, CWinApp)
+ON_COMMAND(ID_HELP, &App::OnOwnHelp)
+END_MESSAGE_MAP()
+
+// A dialog passes the commands its maps leave unhandled to the application object.
+TEST(MessageMapTest, ADialogRoutesUnhandledCommandsToTheApplication)
+{
+    class Dialog : public CDialogEx
+    {
+    public:
+        Dialog() : CDialogEx(0) {}
+    } dialog;
+
+    EXPECT_FALSE(dialog.OnCmdMsg(0, ID_HELP, 0, 0)) << "no application object yet";
+    App app;
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_TRUE(dialog.OnCmdMsg(0, ID_HELP, 0, 0));
+    EXPECT_FALSE(dialog.OnCmdMsg(BN_CLICKED, 1, 0, 0));
+    EXPECT_EQ(app.helpRequests, 1);
+}
+
+} // namespace
