@@ -1,0 +1,268 @@
+// Thousands of random user actions against the real dialog. After every action
+// the dialog's rules must hold. The expected state comes from an observer that
+// sees the notifications reaching the dialog (a hook runs before its procedure),
+// not from the dialog's own state.
+//
+// The seed is fixed and printed with any failure; KALVOR_SOAK_SEED and
+// KALVOR_SOAK_ACTIONS replay or lengthen a run.
+#include "Calendar.h"
+#include "DialogDriver.h"
+#include "resource.h"
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+constexpr int kRows = 4;
+
+// What the notifications say the dialog's state must be.
+struct Observer
+{
+    HWND dialog = nullptr;
+    bool armed = true; // the dialog opens with the focus arriving in the Western field
+    int inputRow = 0;
+
+    struct Conversion
+    {
+        int source;
+        std::int32_t value;
+        std::array<std::wstring, kRows> before;
+    };
+    std::optional<Conversion> conversion; // during the current action
+
+    std::wstring Text(int row) const
+    {
+        wchar_t text[64] = {};
+        ::GetDlgItemTextW(dialog, IDC_WESTERN_YEAR + row, text, 64);
+        return text;
+    }
+
+    void OnCommand(WORD code, WORD id)
+    {
+        if (code == EN_SETFOCUS && id >= IDC_WESTERN_YEAR && id < IDC_WESTERN_YEAR + kRows)
+        {
+            armed = true;
+            inputRow = id - IDC_WESTERN_YEAR;
+        }
+        else if (code == BN_CLICKED && id == IDOK)
+        {
+            Conversion c{inputRow, 0, {}};
+            c.value = static_cast<std::int32_t>(
+                ::GetDlgItemInt(dialog, IDC_WESTERN_YEAR + inputRow, nullptr, TRUE));
+            for (int row = 0; row < kRows; ++row)
+                c.before[row] = Text(row);
+            conversion = c;
+            armed = false;
+        }
+    }
+};
+
+Observer* observer = nullptr;
+
+LRESULT CALLBACK WatchDialog(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && observer && sent->hwnd == observer->dialog && sent->message == WM_COMMAND)
+        observer->OnCommand(HIWORD(sent->wParam), LOWORD(sent->wParam));
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Texts of every shape that typing, pasting or another program can bring.
+const wchar_t* const kShapes[] = {
+    L"",           L"0",           L"7",           L"0042",       L"2019",
+    L"-",          L"-5",          L"+5",          L"  12",       L"12  ",
+    L"1 2",        L"１２３",      L"abc",         L"12a",        L"0x1F",
+    L"-0",         L"9999",        L"99999999999", L"2147483647", L"-2147483648",
+    L"2147481629", L"-2147481630", L"2147483648",  L"-2018",      L"12017"};
+
+class Soak
+{
+public:
+    Soak(DialogDriver& d, unsigned seed) : m_d(d), m_random(seed) {}
+
+    // Runs one random action; returns its description.
+    std::string Act()
+    {
+        std::ostringstream what;
+        switch (Pick(13))
+        {
+        case 0:
+        case 1: {
+            const int row = Pick(kRows);
+            what << "click into row " << row;
+            m_d.Click(IDC_WESTERN_YEAR + row);
+            break;
+        }
+        case 2:
+            what << "Tab";
+            m_d.Press(VK_TAB);
+            break;
+        case 3: {
+            const std::wstring digits = RandomText(L"0123456789");
+            what << "type " << Narrow(digits);
+            m_d.Type(digits);
+            break;
+        }
+        case 4: {
+            const std::wstring other = RandomText(L"a-+. x１\b");
+            what << "type non-digits " << Narrow(other);
+            m_d.Type(other);
+            break;
+        }
+        case 5: {
+            const std::wstring digits = RandomText(L"0123456789");
+            what << "type over with " << Narrow(digits);
+            m_d.TypeOver(digits);
+            break;
+        }
+        case 6: {
+            const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
+            what << "paste '" << Narrow(shape) << "'";
+            m_d.Paste(shape);
+            break;
+        }
+        case 7: {
+            const int row = Pick(kRows);
+            const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
+            what << "another program sets row " << row << " to '" << Narrow(shape) << "'";
+            ::SetDlgItemTextW(m_d.Dialog(), IDC_WESTERN_YEAR + row, shape);
+            m_d.Pump();
+            break;
+        }
+        case 8:
+        case 9:
+            what << "click Update";
+            m_d.Click(IDOK);
+            break;
+        case 10:
+            // Enter on a focused Exit button ends the dialog, as the user asked: not what this run is about.
+            if (m_d.FocusedId() == IDCANCEL)
+            {
+                what << "Tab (from Exit)";
+                m_d.Press(VK_TAB);
+                break;
+            }
+            what << "Enter";
+            m_d.Press(VK_RETURN);
+            break;
+        case 11:
+            what << "minimise";
+            ::ShowWindow(m_d.Dialog(), SW_MINIMIZE);
+            m_d.Pump();
+            break;
+        default:
+            what << "restore";
+            ::ShowWindow(m_d.Dialog(), SW_RESTORE);
+            m_d.Pump();
+            break;
+        }
+        return what.str();
+    }
+
+private:
+    int Pick(std::size_t count) { return static_cast<int>(m_random() % count); }
+
+    std::wstring RandomText(const wchar_t* alphabet)
+    {
+        const std::wstring letters = alphabet;
+        std::wstring text(static_cast<std::size_t>(Pick(6)), L' ');
+        for (wchar_t& c : text)
+            c = letters[static_cast<std::size_t>(Pick(letters.size()))];
+        return text;
+    }
+
+    static std::string Narrow(const std::wstring& text)
+    {
+        std::string out;
+        for (wchar_t c : text)
+            out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+        return out;
+    }
+
+    DialogDriver& m_d;
+    std::mt19937 m_random;
+};
+
+// Every rule that must hold after an action; an empty string when all do.
+std::string BrokenRule(const DialogDriver& d, Observer& seen)
+{
+    std::ostringstream broken;
+    int shown = 0, shownRow = -1;
+    for (int row = 0; row < kRows; ++row)
+    {
+        if (::IsWindowVisible(d.Item(IDC_WESTERN_MARK + row)))
+        {
+            ++shown;
+            shownRow = row;
+        }
+    }
+    if (shown != 1 || shownRow != seen.inputRow)
+        broken << shown << " markers shown (last: row " << shownRow << "), expected row " << seen.inputRow
+               << "; ";
+    if (d.IsEnabled(IDOK) != seen.armed)
+        broken << "Update is " << (seen.armed ? "disabled" : "enabled") << "; ";
+    if (seen.conversion)
+    {
+        const Observer::Conversion& c = *seen.conversion;
+        const std::optional<CalendarYears> years = ConvertFrom(static_cast<CalendarKind>(c.source), c.value);
+        for (int row = 0; row < kRows; ++row)
+        {
+            const std::wstring expected =
+                (row == c.source || !years) ? c.before[row] : std::to_wstring((*years)[row]);
+            if (seen.Text(row) != expected)
+                broken << "row " << row << " is wrong after converting " << c.value << " from row "
+                       << c.source << "; ";
+        }
+        seen.conversion.reset();
+    }
+    if (d.HasEnded())
+        broken << "the dialog has ended; ";
+    return broken.str();
+}
+
+unsigned FromEnvironment(const char* name, unsigned fallback)
+{
+    const char* value = std::getenv(name);
+    return value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+TEST(SoakTest, RandomUseKeepsTheDialogsRules)
+{
+    const unsigned seed = FromEnvironment("KALVOR_SOAK_SEED", 20261215);
+    const unsigned actions = FromEnvironment("KALVOR_SOAK_ACTIONS", 3000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+
+    unsigned done = 0;
+    const INT_PTR result = DialogDriver::Run([&](DialogDriver& d) {
+        Observer seen;
+        seen.dialog = d.Dialog();
+        observer = &seen;
+        const HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &WatchDialog, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+
+        Soak soak(d, seed);
+        std::string broken = BrokenRule(d, seen);
+        EXPECT_EQ(broken, "") << "as the dialog opened (seed " << seed << ")";
+        for (; broken.empty() && done < actions && std::chrono::steady_clock::now() < deadline; ++done)
+        {
+            const std::string action = soak.Act();
+            broken = BrokenRule(d, seen);
+            EXPECT_EQ(broken, "") << "after action " << done + 1 << ", " << action << " (seed " << seed
+                                  << ")";
+        }
+        ::UnhookWindowsHookEx(hook);
+        observer = nullptr;
+    });
+    EXPECT_EQ(result, DialogDriver::kLeftOpen);
+    std::printf("%u random actions, seed %u\n", done, seed);
+}
+
+} // namespace
