@@ -28,7 +28,7 @@ std::optional<std::int32_t> FromWesternYear(CalendarKind kind, std::int32_t west
 std::optional<CalendarYears> YearsFromWesternYear(std::int32_t westernYear)
 {
     CalendarYears years{};
-    for (int row = 0; row < CalendarKindCount; ++row)
+    for (std::size_t row = 0; row < years.size(); ++row)
     {
         const std::optional<std::int32_t> year = FromWesternYear(static_cast<CalendarKind>(row), westernYear);
         if (!year)

@@ -20,21 +20,25 @@ PendingRun* pendingRun = nullptr;
 
 } // namespace
 
+// The first timer message of the modal loop: the dialog is shown and waits for input.
+void CALLBACK DialogDriver::StartScenario(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    PendingRun& current = *pendingRun;
+    DialogDriver driver(current.dialog->GetSafeHwnd());
+    current.ran = true;
+    driver.Pump();
+    (*current.scenario)(driver);
+    if (!driver.HasEnded())
+        ::EndDialog(driver.m_dialog, kLeftOpen);
+}
+
 INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario)
 {
     CKalvorDlg dialog;
     PendingRun run{&scenario, &dialog, false};
     pendingRun = &run;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
-        PendingRun& current = *pendingRun;
-        DialogDriver driver(current.dialog->GetSafeHwnd());
-        current.ran = true;
-        driver.Pump();
-        (*current.scenario)(driver);
-        if (!driver.HasEnded())
-            ::EndDialog(driver.m_dialog, kLeftOpen);
-    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, &StartScenario);
     EXPECT_NE(timer, 0u);
     const INT_PTR result = dialog.DoModal();
     pendingRun = nullptr;

@@ -47,5 +47,6 @@ public:
 
 private:
     explicit DialogDriver(HWND dialog) : m_dialog(dialog) {}
+    static void CALLBACK StartScenario(HWND, UINT, UINT_PTR timer, DWORD);
     HWND m_dialog;
 };

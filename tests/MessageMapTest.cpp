@@ -82,4 +82,11 @@ TEST(MessageMapTest, ADialogRoutesUnhandledCommandsToTheApplication)
     EXPECT_EQ(app.helpRequests, 1);
 }
 
+TEST(WinAppTest, RunDeliversMessagesUntilQuitAndReturnsItsExitCode)
+{
+    App app;
+    ::PostQuitMessage(7);
+    EXPECT_EQ(app.Run(), 7);
+}
+
 } // namespace

@@ -1,0 +1,59 @@
+// The smallest honest program that does what Kalvor does at start-up: the same
+// dialog template and resources, the four rows filled from the current year and
+// the first row armed, on nothing but the Windows API. Kalvor's costs are measured
+// against it.
+#include "resource.h"
+
+#include <windows.h>
+
+namespace
+{
+
+void ArmRow(HWND dialog, int row)
+{
+    for (int mark = IDC_WESTERN_MARK; mark <= IDC_SHOWA_MARK; ++mark)
+        ::ShowWindow(::GetDlgItem(dialog, mark), SW_HIDE);
+    ::ShowWindow(::GetDlgItem(dialog, IDC_WESTERN_MARK + row), SW_SHOW);
+    ::EnableWindow(::GetDlgItem(dialog, IDOK), TRUE);
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message)
+    {
+    case WM_INITDIALOG: {
+        const HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+        ::SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        ::SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        for (int mark = IDC_WESTERN_MARK; mark <= IDC_SHOWA_MARK; ++mark)
+            ::ShowWindow(::GetDlgItem(dialog, mark), SW_HIDE);
+        SYSTEMTIME now{};
+        ::GetLocalTime(&now);
+        const int offsets[] = {0, 2018, 1988, 1925};
+        for (int row = 0; row < 4; ++row)
+        {
+            ::SetDlgItemInt(dialog, IDC_WESTERN_YEAR + row, static_cast<UINT>(now.wYear - offsets[row]),
+                            TRUE);
+            ::SendDlgItemMessageW(dialog, IDC_WESTERN_YEAR + row, EM_LIMITTEXT, 4, 0);
+        }
+        ::EnableWindow(::GetDlgItem(dialog, IDOK), FALSE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == EN_SETFOCUS)
+            ArmRow(dialog, LOWORD(wParam) - IDC_WESTERN_YEAR);
+        else if (LOWORD(wParam) == IDCANCEL)
+            ::EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    ::DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_KALVOR_DIALOG), nullptr, &DialogProc, 0);
+    return 0;
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Measures Kalvor against the baseline program and fuzzes the conversion for a
+# bounded time, then writes docs/benchmarks.md. Not part of the tests.
+#   bash bench/run.sh            (KALVOR_BENCH_RUNS=30, KALVOR_FUZZ_SECONDS=60 by default)
+set -euo pipefail
+cd "$(dirname "$(realpath "$0")")/.."
+scripts/install-deps.sh
+runs=${KALVOR_BENCH_RUNS:-30}
+fuzz_seconds=${KALVOR_FUZZ_SECONDS:-60}
+
+for preset in win32 win64; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" >/dev/null
+done
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target conversion_fuzz >/dev/null
+
+echo "fuzzing the conversion for ${fuzz_seconds}s"
+mkdir -p build/fuzz/corpus
+fuzz_line=$(build/fuzz/tests/conversion_fuzz -max_total_time="$fuzz_seconds" build/fuzz/corpus 2>&1 | grep -E '^Done [0-9]+ runs' || true)
+[ -n "$fuzz_line" ] || { echo "the fuzzer found a fault: see build/fuzz" >&2; exit 1; }
+
+echo "starting each program $runs times"
+session=build/bench-wine
+scripts/wine-session.sh start "$session" >/dev/null
+trap 'scripts/wine-session.sh stop "$session" >/dev/null' EXIT
+mkdir -p build/bench
+KALVOR_WINE_DIR=$(realpath "$session") scripts/wine-exec.sh build/win64/bench/startup_bench.exe "$runs" \
+  "Z:$(realpath build/win64/Kalvor.exe)" "Z:$(realpath build/win64/bench/Baseline.exe)" >build/bench/startup.csv
+
+python3 bench/report.py --samples build/bench/startup.csv --kalvor build/win32/Kalvor.exe \
+  --baseline build/win32/bench/Baseline.exe --fuzz "$fuzz_line" --command "bash bench/run.sh" >docs/benchmarks.md
+cat docs/benchmarks.md
