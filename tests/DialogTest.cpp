@@ -297,7 +297,7 @@ TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
 }
 
 // The template as Windows built it: every control's class, id, text, style and place.
-struct ControlSpec
+struct TemplateControl
 {
     const wchar_t* className;
     int id;
@@ -313,7 +313,7 @@ TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
 {
     const std::string linkBytes = KALVOR_PUBLISHER_LINE; // plain ASCII, checked by the build
     const std::wstring link(linkBytes.begin(), linkBytes.end());
-    const ControlSpec expected[] = {
+    const TemplateControl expected[] = {
         {L"Static", -1, L"どれかの年を入力して、更新ボタンを押してください。", {7, 7, 161, 8}, kLabel},
         {L"Static", -1, L"西暦", {15, 25, 15, 8}, kLabel},
         {L"Edit", IDC_WESTERN_YEAR, nullptr, {45, 23, 40, 14}, kField},
@@ -345,26 +345,26 @@ TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
         EXPECT_TRUE(::GetWindowLongW(d.Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
         HWND child = ::GetWindow(d.Dialog(), GW_CHILD);
-        for (const ControlSpec& spec : expected)
+        for (const TemplateControl& want : expected)
         {
             ASSERT_NE(child, nullptr) << "fewer controls than the template has";
-            SCOPED_TRACE(testing::Message() << "control " << (&spec - expected) + 1);
+            SCOPED_TRACE(testing::Message() << "control " << (&want - expected) + 1);
             wchar_t className[32] = {}, text[128] = {};
             ::GetClassNameW(child, className, 32);
             ::GetWindowTextW(child, text, 128);
-            EXPECT_EQ(_wcsicmp(className, spec.className), 0) << "class";
-            EXPECT_EQ(static_cast<short>(::GetDlgCtrlID(child)), spec.id);
-            if (spec.text)
-                EXPECT_STREQ(text, spec.text);
+            EXPECT_EQ(_wcsicmp(className, want.className), 0) << "class";
+            EXPECT_EQ(static_cast<short>(::GetDlgCtrlID(child)), want.id);
+            if (want.text)
+                EXPECT_STREQ(text, want.text);
             // Visibility and the enabled state are the dialog's run-time state, checked elsewhere.
             // An edit control trades WS_BORDER for the sunken WS_EX_CLIENTEDGE as it is created.
             DWORD style = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
             if (::GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
                 style |= WS_BORDER;
             const DWORD mask = ~static_cast<DWORD>(WS_VISIBLE | WS_DISABLED);
-            EXPECT_EQ(style & mask, spec.style & mask) << std::hex << "style";
+            EXPECT_EQ(style & mask, want.style & mask) << std::hex << "style";
             // The dialog manager maps the position and the size from dialog units separately.
-            RECT place = spec.dialogUnits;
+            RECT place = want.dialogUnits;
             ::MapDialogRect(d.Dialog(), &place);
             RECT actual{};
             ::GetWindowRect(child, &actual);
