@@ -64,6 +64,8 @@ def check_headers(check, pe, arch, imports):
     check.equal("subsystem (2: Windows GUI)", pe.subsystem, 2)
     check.equal("ASLR (dynamic base)", bool(pe.dll_characteristics & 0x40), True)
     check.equal("DEP (NX compatible)", bool(pe.dll_characteristics & 0x100), True)
+    # ASLR needs the relocations to move the image.
+    check.equal("relocations kept", (pe.characteristics & 0x1, pe.directories[5][0] != 0), (0, True))
     check.equal("symbol table stripped", (pe.symbol_table, pe.symbol_count), (0, 0))
     dlls = {name.lower() for name in imports}
     check.equal("DLLs beyond those of Windows", sorted(dlls - SYSTEM_DLLS), [])
