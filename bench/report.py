@@ -66,10 +66,12 @@ def main():
             f"<= 1.50 and <= 65536 bytes: {'met' if size_ratio <= 1.5 and kalvor_size <= 65536 else 'missed'} |"]
     imports = [sorted(PeFile(open(path, "rb").read()).imports()) for path in (args.kalvor, args.baseline)]
     out.append(f"| imported DLLs | {', '.join(imports[0])} | {', '.join(imports[1])} | | |")
-    out += ["", "Where Kalvor costs more: it imports SHELL32 (the publisher line's ShellExecuteW) and COMCTL32",
-            "(InitCommonControlsEx at start-up), which the baseline does not. Loading them is the difference",
-            "in peak working set: a baseline that imports the two as well measured the same as Kalvor, within",
-            "the runs' spread. The framework layer adds about 8 KiB of code and no start-up work of note."]
+    out += ["", "Where the costs come from: Kalvor imports COMCTL32 for InitCommonControlsEx at start-up, and",
+            "SHELL32, for the publisher line's ShellExecuteW, delay-loaded: it is loaded at the first click,",
+            "not at start. Imported the ordinary way, SHELL32 had cost 4.2% of peak working set",
+            "(24292 against 23312 KiB, 30 runs) and, measured once, a baseline importing SHELL32 and",
+            "COMCTL32 too matched Kalvor. The delay-load helper adds 1.5 KiB to the executable; the",
+            "framework layer about 8 KiB of code and no start-up work of note."]
     if args.fuzz:
         out += ["", "## Fuzzing", "",
                 "`tests/fuzz/ConversionFuzz.cpp` (libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) "

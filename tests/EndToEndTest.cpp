@@ -1,5 +1,8 @@
 // The real program as a process under Wine, found and driven from this process
 // as another program (or an accessibility tool) would.
+#include "HttpsRecorder.h"
+#include "KalvorConfig.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +12,7 @@ namespace
 {
 
 constexpr int kWesternYear = 1000, kReiwaYear = 1001, kHeiseiYear = 1002, kShowaYear = 1003;
-constexpr int kReiwaMark = 1006;
+constexpr int kReiwaMark = 1006, kPublisherLink = 1004;
 const wchar_t* const kCaption = L"昭和・平成・令和・西暦";
 
 class KalvorProcess
@@ -182,6 +185,22 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
     ::SendMessageW(kalvor.Dialog(), WM_NULL, 0, 0);
     EXPECT_TRUE(kalvor.IsRunning());
     EXPECT_TRUE(::IsWindowVisible(kalvor.Dialog()));
+    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(kalvor.ExitCode(), 0);
+}
+
+// The program loads the shell only when the line is clicked.
+TEST(EndToEndTest, ThePublisherLineOpensThePageThroughTheShell)
+{
+    HttpsRecorder shell;
+    ASSERT_TRUE(shell.IsInstalled());
+    KalvorProcess kalvor(L"");
+    ASSERT_NE(kalvor.Dialog(), nullptr);
+    ::PostMessageW(kalvor.Item(kPublisherLink), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::PostMessageW(kalvor.Item(kPublisherLink), WM_LBUTTONUP, 0, 0);
+    const std::wstring url = KALVOR_PUBLISHER_URL;
+    EXPECT_EQ(shell.OpenedAddresses(), std::string(url.begin(), url.end()) + "\n");
+    EXPECT_TRUE(kalvor.IsRunning());
     ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }

@@ -1,0 +1,29 @@
+// For its lifetime, points the system's https handler at url_recorder.exe (built
+// beside the tests), so that opening a web page records the address instead of
+// starting a browser. Wine's shell reads the machine's handler, not a per-user one.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class HttpsRecorder
+{
+public:
+    HttpsRecorder();
+    ~HttpsRecorder();
+    HttpsRecorder(const HttpsRecorder&) = delete;
+    HttpsRecorder& operator=(const HttpsRecorder&) = delete;
+
+    bool IsInstalled() const { return m_installed; }
+
+    // The addresses opened so far, a line each, once the first has arrived: the
+    // shell starts the handler asynchronously. Empty if none came within 30 seconds.
+    std::string OpenedAddresses() const;
+
+private:
+    std::wstring m_log;
+    std::wstring m_savedHandler;
+    bool m_hadHandler = false;
+    bool m_installed = false;
+};
