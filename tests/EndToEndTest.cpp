@@ -2,6 +2,7 @@
 // as another program (or an accessibility tool) would.
 #include "HttpsRecorder.h"
 #include "KalvorConfig.h"
+#include "resource.h"
 
 #include <windows.h>
 
@@ -11,8 +12,6 @@
 namespace
 {
 
-constexpr int kWesternYear = 1000, kReiwaYear = 1001, kHeiseiYear = 1002, kShowaYear = 1003;
-constexpr int kReiwaMark = 1006, kPublisherLink = 1004;
 const wchar_t* const kCaption = L"昭和・平成・令和・西暦";
 
 class KalvorProcess
@@ -125,14 +124,14 @@ TEST_P(ConversionRunTest, ConvertsThroughTheRunningProgramAndEndsWithExit)
     KalvorProcess kalvor(GetParam());
     ASSERT_NE(kalvor.Dialog(), nullptr);
 
-    kalvor.Focus(kReiwaYear);
-    EXPECT_TRUE(::IsWindowVisible(kalvor.Item(kReiwaMark)));
-    kalvor.TypeOver(kReiwaYear, L"5");
-    kalvor.PostKey(kReiwaYear, VK_RETURN); // through the program's own dialog manager
-    EXPECT_EQ(kalvor.AwaitText(kWesternYear, L"2023"), L"2023");
-    EXPECT_EQ(kalvor.Text(kReiwaYear), L"5");
-    EXPECT_EQ(kalvor.Text(kHeiseiYear), L"35");
-    EXPECT_EQ(kalvor.Text(kShowaYear), L"98");
+    kalvor.Focus(IDC_REIWA_YEAR);
+    EXPECT_TRUE(::IsWindowVisible(kalvor.Item(IDC_REIWA_MARK)));
+    kalvor.TypeOver(IDC_REIWA_YEAR, L"5");
+    kalvor.PostKey(IDC_REIWA_YEAR, VK_RETURN); // through the program's own dialog manager
+    EXPECT_EQ(kalvor.AwaitText(IDC_WESTERN_YEAR, L"2023"), L"2023");
+    EXPECT_EQ(kalvor.Text(IDC_REIWA_YEAR), L"5");
+    EXPECT_EQ(kalvor.Text(IDC_HEISEI_YEAR), L"35");
+    EXPECT_EQ(kalvor.Text(IDC_SHOWA_YEAR), L"98");
     EXPECT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK)));
 
     ::SendMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
@@ -165,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     ExitEscapeOrCloseBox, EndingRunTest,
     testing::Values(Ending{"ExitButton",
                            [](const KalvorProcess& k) { ::PostMessageW(k.Item(IDCANCEL), BM_CLICK, 0, 0); }},
-                    Ending{"Escape", [](const KalvorProcess& k) { k.PostKey(kWesternYear, VK_ESCAPE); }},
+                    Ending{"Escape", [](const KalvorProcess& k) { k.PostKey(IDC_WESTERN_YEAR, VK_ESCAPE); }},
                     Ending{"CloseBox",
                            [](const KalvorProcess& k) {
                                ::PostMessageW(k.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -178,9 +177,9 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
     ASSERT_NE(kalvor.Dialog(), nullptr);
     for (int i = 0; i < 40; ++i)
     {
-        kalvor.Focus(kWesternYear + i % 4);
+        kalvor.Focus(IDC_WESTERN_YEAR + i % 4);
         ::SendMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
-        kalvor.PostKey(kWesternYear + i % 4, VK_RETURN);
+        kalvor.PostKey(IDC_WESTERN_YEAR + i % 4, VK_RETURN);
     }
     ::SendMessageW(kalvor.Dialog(), WM_NULL, 0, 0);
     EXPECT_TRUE(kalvor.IsRunning());
@@ -196,8 +195,8 @@ TEST(EndToEndTest, ThePublisherLineOpensThePageThroughTheShell)
     ASSERT_TRUE(shell.IsInstalled());
     KalvorProcess kalvor(L"");
     ASSERT_NE(kalvor.Dialog(), nullptr);
-    ::PostMessageW(kalvor.Item(kPublisherLink), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    ::PostMessageW(kalvor.Item(kPublisherLink), WM_LBUTTONUP, 0, 0);
+    ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONUP, 0, 0);
     const std::wstring url = KALVOR_PUBLISHER_URL;
     EXPECT_EQ(shell.OpenedAddresses(), std::string(url.begin(), url.end()) + "\n");
     EXPECT_TRUE(kalvor.IsRunning());
