@@ -1,7 +1,8 @@
 // The smallest honest program that does what Kalvor does at start-up: the same
 // dialog template and resources, the four rows filled from the current year and
-// the first row armed, on nothing but the Windows API. Kalvor's costs are measured
+// the first row armed, on nothing but the Windows API and the year offsets. Kalvor's costs are measured
 // against it.
+#include "Calendar.h"
 #include "resource.h"
 
 #include <windows.h>
@@ -29,11 +30,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             ::ShowWindow(::GetDlgItem(dialog, mark), SW_HIDE);
         SYSTEMTIME now{};
         ::GetLocalTime(&now);
-        const int offsets[] = {0, 2018, 1988, 1925};
-        for (int row = 0; row < 4; ++row)
+        for (int row = 0; row < CalendarKindCount; ++row)
         {
-            ::SetDlgItemInt(dialog, IDC_WESTERN_YEAR + row, static_cast<UINT>(now.wYear - offsets[row]),
-                            TRUE);
+            const int year = now.wYear - CalendarOffset(static_cast<CalendarKind>(row));
+            ::SetDlgItemInt(dialog, IDC_WESTERN_YEAR + row, static_cast<UINT>(year), TRUE);
             ::SendDlgItemMessageW(dialog, IDC_WESTERN_YEAR + row, EM_LIMITTEXT, 4, 0);
         }
         ::EnableWindow(::GetDlgItem(dialog, IDOK), FALSE);
