@@ -1,7 +1,7 @@
 // The smallest honest program that does what Kalvor does at start-up: the same
 // dialog template and resources, the four rows filled from the current year and
-// the first row armed, on nothing but the Windows API and the year offsets. Kalvor's costs are measured
-// against it.
+// the first row armed, on nothing but the Windows API and the year offsets.
+// Kalvor's costs are measured against it.
 #include "Calendar.h"
 #include "resource.h"
 
