@@ -3,6 +3,8 @@
 // process's peak memory. Prints CSV: program,run,startup_ms,peak_working_set_kib,peak_private_kib
 //
 //   startup_bench RUNS PROGRAM...
+#include "KalvorWindow.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -13,26 +15,12 @@
 namespace
 {
 
-const wchar_t* const kCaption = L"昭和・平成・令和・西暦";
-
 struct Sample
 {
     double startupMs;
     SIZE_T peakWorkingSet;
     SIZE_T peakPrivate;
 };
-
-HWND FindDialogOf(DWORD processId)
-{
-    for (HWND found = nullptr; (found = ::FindWindowExW(nullptr, found, L"#32770", kCaption));)
-    {
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(found, &owner);
-        if (owner == processId)
-            return found;
-    }
-    return nullptr;
-}
 
 bool IsFilled(HWND dialog)
 {
@@ -56,8 +44,8 @@ bool Measure(const wchar_t* program, Sample& sample)
     // Idle means the modal loop waits for input: the dialog has been created, filled and shown.
     ::WaitForInputIdle(process.hProcess, 30000);
     HWND dialog = nullptr;
-    for (int polls = 0; polls < 30000 && !((dialog = FindDialogOf(process.dwProcessId)) && IsFilled(dialog));
-         ++polls)
+    for (int polls = 0;
+         polls < 30000 && !((dialog = FindKalvorDialog(process.dwProcessId)) && IsFilled(dialog)); ++polls)
         ::Sleep(1);
     ::QueryPerformanceCounter(&ready);
     sample.startupMs = 1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) /

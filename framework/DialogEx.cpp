@@ -11,7 +11,8 @@ namespace
 {
 
 // The messages whose dialog-procedure return value is the message's result;
-// for all others it only says whether the message was handled.
+// for all others it only says whether the message was handled. (WM_INITDIALOG,
+// the other such message, never gets this far.)
 bool ReturnsResultDirectly(UINT message)
 {
     switch (message)
@@ -24,7 +25,6 @@ bool ReturnsResultDirectly(UINT message)
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-    case WM_INITDIALOG:
     case WM_QUERYDRAGICON:
     case WM_VKEYTOITEM:
         return true;

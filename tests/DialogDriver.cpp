@@ -53,18 +53,30 @@ std::wstring DialogDriver::Text(int id) const
     return text;
 }
 
-int DialogDriver::MarkedRow() const
+DialogDriver::RowTexts DialogDriver::FieldTexts() const
 {
-    int marked = -1;
-    for (int row = 0; row < 4; ++row)
+    RowTexts texts;
+    for (int row = 0; row < kRows; ++row)
+        texts[static_cast<std::size_t>(row)] = Text(IDC_WESTERN_YEAR + row);
+    return texts;
+}
+
+std::vector<int> DialogDriver::ShownMarkers() const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < kRows; ++row)
     {
         if (IsVisible(IDC_WESTERN_MARK + row))
-        {
-            EXPECT_EQ(marked, -1) << "markers of rows " << marked << " and " << row << " both show";
-            marked = row;
-        }
+            rows.push_back(row);
     }
-    return marked;
+    return rows;
+}
+
+int DialogDriver::MarkedRow() const
+{
+    const std::vector<int> shown = ShownMarkers();
+    EXPECT_LE(shown.size(), 1u) << "several markers show";
+    return shown.empty() ? -1 : shown.back();
 }
 
 void DialogDriver::Focus(int id)

@@ -8,12 +8,17 @@
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class DialogDriver
 {
 public:
+    static constexpr int kRows = 4;
+    using RowTexts = std::array<std::wstring, kRows>;
+
     // DoModal's result when a scenario returns with the dialog still open (the driver then ends it).
     static constexpr INT_PTR kLeftOpen = 0x4B4C;
 
@@ -23,9 +28,13 @@ public:
     HWND Dialog() const { return m_dialog; }
     HWND Item(int id) const { return ::GetDlgItem(m_dialog, id); }
     std::wstring Text(int id) const;
+    // The four year fields' texts, in row order.
+    RowTexts FieldTexts() const;
     int FocusedId() const { return ::GetDlgCtrlID(::GetFocus()); }
     bool IsEnabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
     bool IsVisible(int id) const { return ::IsWindowVisible(Item(id)) != FALSE; }
+    // The rows whose input markers show.
+    std::vector<int> ShownMarkers() const;
     // The row whose input marker shows, or -1; fails the test when more than one shows.
     int MarkedRow() const;
 

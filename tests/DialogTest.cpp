@@ -13,14 +13,8 @@
 namespace
 {
 
-constexpr int kRows = 4;
+constexpr int kRows = DialogDriver::kRows;
 const std::array<int, kRows> kFields = {IDC_WESTERN_YEAR, IDC_REIWA_YEAR, IDC_HEISEI_YEAR, IDC_SHOWA_YEAR};
-
-std::array<std::wstring, kRows> FieldTexts(const DialogDriver& d)
-{
-    return {d.Text(IDC_WESTERN_YEAR), d.Text(IDC_REIWA_YEAR), d.Text(IDC_HEISEI_YEAR),
-            d.Text(IDC_SHOWA_YEAR)};
-}
 
 int CurrentYear()
 {
@@ -33,9 +27,9 @@ TEST(KalvorDialogTest, OpensWithTheCurrentYearAndTheWesternRowArmed)
 {
     const int year = CurrentYear();
     DialogDriver::Run([&](DialogDriver& d) {
-        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{
-                                     std::to_wstring(year), std::to_wstring(year - 2018),
-                                     std::to_wstring(year - 1988), std::to_wstring(year - 1925)}));
+        EXPECT_EQ(d.FieldTexts(),
+                  (DialogDriver::RowTexts{std::to_wstring(year), std::to_wstring(year - 2018),
+                                          std::to_wstring(year - 1988), std::to_wstring(year - 1925)}));
         EXPECT_EQ(d.MarkedRow(), 0);
         EXPECT_EQ(d.FocusedId(), IDC_WESTERN_YEAR);
         EXPECT_TRUE(d.IsEnabled(IDOK));
@@ -93,7 +87,7 @@ TEST(KalvorDialogTest, OnlyTheArrivalOfTheFocusArmsUpdate)
         d.Focus(IDC_REIWA_YEAR);
         d.TypeOver(L"5");
         d.Press(VK_RETURN);
-        ASSERT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2023", L"5", L"35", L"98"}));
+        ASSERT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2023", L"5", L"35", L"98"}));
         ASSERT_FALSE(d.IsEnabled(IDOK));
 
         // Typing in the same field arms nothing, and Enter then converts nothing.
@@ -111,7 +105,7 @@ TEST(KalvorDialogTest, OnlyTheArrivalOfTheFocusArmsUpdate)
         EXPECT_TRUE(d.IsEnabled(IDOK));
         EXPECT_EQ(d.Text(IDC_REIWA_YEAR), L"7");
         d.Press(VK_RETURN);
-        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2025", L"7", L"37", L"100"}));
+        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2025", L"7", L"37", L"100"}));
     });
 }
 
@@ -175,13 +169,13 @@ TEST(KalvorDialogTest, PastedTextThatIsNoNumberConvertsAsZero)
         d.TypeOver(L"");
         d.Paste(L"abc");
         d.Press(VK_RETURN);
-        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"1988", L"-30", L"abc", L"63"}));
+        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1988", L"-30", L"abc", L"63"}));
 
         d.Focus(IDC_REIWA_YEAR);
         d.TypeOver(L"");
         d.Paste(L"-5");
         d.Press(VK_RETURN);
-        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2013", L"-5", L"25", L"88"}));
+        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2013", L"-5", L"25", L"88"}));
     });
 }
 
@@ -192,16 +186,16 @@ TEST(KalvorDialogTest, AYearBeyondThirtyTwoBitsWritesNothing)
     DialogDriver::Run([](DialogDriver& d) {
         d.Focus(IDC_REIWA_YEAR);
         ::SetDlgItemTextW(d.Dialog(), IDC_REIWA_YEAR, L"2147483647");
-        const auto before = FieldTexts(d);
+        const auto before = d.FieldTexts();
         d.Press(VK_RETURN);
-        EXPECT_EQ(FieldTexts(d), before);
+        EXPECT_EQ(d.FieldTexts(), before);
         EXPECT_FALSE(d.IsEnabled(IDOK));
 
         d.Focus(IDC_WESTERN_YEAR);
         ::SetDlgItemTextW(d.Dialog(), IDC_WESTERN_YEAR, L"2147483647");
         d.Press(VK_RETURN);
-        EXPECT_EQ(FieldTexts(d), (std::array<std::wstring, kRows>{L"2147483647", L"2147481629", L"2147481659",
-                                                                  L"2147481722"}));
+        EXPECT_EQ(d.FieldTexts(),
+                  (DialogDriver::RowTexts{L"2147483647", L"2147481629", L"2147481659", L"2147481722"}));
     });
 }
 
@@ -279,7 +273,7 @@ TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
     DialogDriver::Run([&](DialogDriver& d) {
         EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_GETICON, ICON_BIG, 0)), icon);
         EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_GETICON, ICON_SMALL, 0)), icon);
-        const auto before = FieldTexts(d);
+        const auto before = d.FieldTexts();
 
         ::ShowWindow(d.Dialog(), SW_MINIMIZE);
         d.Pump();
@@ -291,7 +285,7 @@ TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
         ::ShowWindow(d.Dialog(), SW_RESTORE);
         d.Pump();
         EXPECT_FALSE(::IsIconic(d.Dialog()));
-        EXPECT_EQ(FieldTexts(d), before);
+        EXPECT_EQ(d.FieldTexts(), before);
         EXPECT_FALSE(d.HasEnded());
     });
 }

@@ -2,6 +2,7 @@
 // as another program (or an accessibility tool) would.
 #include "HttpsRecorder.h"
 #include "KalvorConfig.h"
+#include "KalvorWindow.h"
 #include "resource.h"
 
 #include <windows.h>
@@ -11,8 +12,6 @@
 
 namespace
 {
-
-const wchar_t* const kCaption = L"昭和・平成・令和・西暦";
 
 class KalvorProcess
 {
@@ -35,15 +34,8 @@ public:
             return;
         }
         ::WaitForInputIdle(m_process.hProcess, 30000);
-        for (int waited = 0; waited < 300 && !m_dialog; ++waited)
-        {
-            const HWND found = ::FindWindowW(L"#32770", kCaption);
-            DWORD owner = 0;
-            if (found && ::GetWindowThreadProcessId(found, &owner) && owner == m_process.dwProcessId)
-                m_dialog = found;
-            else
-                ::Sleep(100);
-        }
+        for (int waited = 0; waited < 300 && !(m_dialog = FindKalvorDialog(m_process.dwProcessId)); ++waited)
+            ::Sleep(100);
         if (!m_dialog)
             ADD_FAILURE() << "the dialog did not appear";
     }

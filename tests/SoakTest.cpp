@@ -17,16 +17,17 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
 
-constexpr int kRows = 4;
+constexpr int kRows = DialogDriver::kRows;
 
 // What the notifications say the dialog's state must be.
 struct Observer
 {
-    HWND dialog = nullptr;
+    const DialogDriver& d;
     bool armed = true; // the dialog opens with the focus arriving in the Western field
     int inputRow = 0;
 
@@ -34,16 +35,9 @@ struct Observer
     {
         int source;
         std::int32_t value;
-        std::array<std::wstring, kRows> before;
+        DialogDriver::RowTexts before;
     };
     std::optional<Conversion> conversion; // during the current action
-
-    std::wstring Text(int row) const
-    {
-        wchar_t text[64] = {};
-        ::GetDlgItemTextW(dialog, IDC_WESTERN_YEAR + row, text, 64);
-        return text;
-    }
 
     void OnCommand(WORD code, WORD id)
     {
@@ -56,9 +50,8 @@ struct Observer
         {
             Conversion c{inputRow, 0, {}};
             c.value = static_cast<std::int32_t>(
-                ::GetDlgItemInt(dialog, IDC_WESTERN_YEAR + inputRow, nullptr, TRUE));
-            for (int row = 0; row < kRows; ++row)
-                c.before[row] = Text(row);
+                ::GetDlgItemInt(d.Dialog(), IDC_WESTERN_YEAR + inputRow, nullptr, TRUE));
+            c.before = d.FieldTexts();
             conversion = c;
             armed = false;
         }
@@ -70,7 +63,7 @@ Observer* observer = nullptr;
 LRESULT CALLBACK WatchDialog(int code, WPARAM wParam, LPARAM lParam)
 {
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && observer && sent->hwnd == observer->dialog && sent->message == WM_COMMAND)
+    if (code == HC_ACTION && observer && sent->hwnd == observer->d.Dialog() && sent->message == WM_COMMAND)
         observer->OnCommand(HIWORD(sent->wParam), LOWORD(sent->wParam));
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -195,29 +188,22 @@ private:
 std::string BrokenRule(const DialogDriver& d, Observer& seen)
 {
     std::ostringstream broken;
-    int shown = 0, shownRow = -1;
-    for (int row = 0; row < kRows; ++row)
-    {
-        if (::IsWindowVisible(d.Item(IDC_WESTERN_MARK + row)))
-        {
-            ++shown;
-            shownRow = row;
-        }
-    }
-    if (shown != 1 || shownRow != seen.inputRow)
-        broken << shown << " markers shown (last: row " << shownRow << "), expected row " << seen.inputRow
-               << "; ";
+    const std::vector<int> shown = d.ShownMarkers();
+    if (shown != std::vector<int>{seen.inputRow})
+        broken << shown.size() << " markers shown, expected the one of row " << seen.inputRow << "; ";
     if (d.IsEnabled(IDOK) != seen.armed)
         broken << "Update is " << (seen.armed ? "disabled" : "enabled") << "; ";
     if (seen.conversion)
     {
         const Observer::Conversion& c = *seen.conversion;
         const std::optional<CalendarYears> years = ConvertFrom(static_cast<CalendarKind>(c.source), c.value);
-        for (int row = 0; row < kRows; ++row)
+        const DialogDriver::RowTexts after = d.FieldTexts();
+        for (std::size_t row = 0; row < after.size(); ++row)
         {
-            const std::wstring expected =
-                (row == c.source || !years) ? c.before[row] : std::to_wstring((*years)[row]);
-            if (seen.Text(row) != expected)
+            const std::wstring expected = (static_cast<int>(row) == c.source || !years)
+                                              ? c.before[row]
+                                              : std::to_wstring((*years)[row]);
+            if (after[row] != expected)
                 broken << "row " << row << " is wrong after converting " << c.value << " from row "
                        << c.source << "; ";
         }
@@ -242,8 +228,7 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
 
     unsigned done = 0;
     const INT_PTR result = DialogDriver::Run([&](DialogDriver& d) {
-        Observer seen;
-        seen.dialog = d.Dialog();
+        Observer seen{d};
         observer = &seen;
         const HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &WatchDialog, nullptr, ::GetCurrentThreadId());
         ASSERT_NE(hook, nullptr);
