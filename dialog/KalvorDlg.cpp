@@ -2,10 +2,9 @@
 
 #include "KalvorConfig.h"
 #include "PaintDC.h"
+#include "Shell.h"
 #include "WinApp.h"
 #include "resource.h"
-
-#include <shellapi.h>
 
 namespace
 {
@@ -132,7 +131,7 @@ void CKalvorDlg::OnUpdateClicked()
 void CKalvorDlg::OnPublisherLinkClicked()
 {
     // A constant of the build, never anything the user typed.
-    ::ShellExecuteW(m_hWnd, L"open", KALVOR_PUBLISHER_URL, nullptr, nullptr, SW_SHOWNORMAL);
+    AfxShellExecute(m_hWnd, L"open", KALVOR_PUBLISHER_URL, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CKalvorDlg::HideMarkers() const

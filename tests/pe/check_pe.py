@@ -73,6 +73,27 @@ def check_headers(check, pe, arch, imports):
     check.equal("registers with the restart manager", "RegisterApplicationRestart" in kernel, True)
 
 
+def check_shell_call(check, pe, imports):
+    """The publisher line's ShellExecuteW must resolve when it is first called, and the
+    shell must not be loaded at every start."""
+    def named(table, dll):
+        return next((f for name, f in table.items() if name.lower() == dll), [])
+
+    check.equal("SHELL32 imported at start-up", named(imports, "shell32.dll"), [])
+    delayed = pe.delay_imports()
+    # Until its first call, a delay-loaded function's slot holds the address of a stub
+    # in the image that loads the DLL; a slot holding anything else jumps nowhere.
+    image = range(pe.image_base, pe.image_base + pe.image_size)
+    stray = [(dll, f, hex(slot)) for dll, functions in delayed.items() for f, slot in functions if slot not in image]
+    check.equal("delay-load slots outside the image", stray, [])
+    # Either a delay-import the file records, or the DLL and function named for a run-time
+    # lookup. A delay-load that the linker left out of the delay-import directory cannot
+    # be verified from the file, and is refused with the rest.
+    delay_loaded = "ShellExecuteW" in [f for f, _ in named(delayed, "shell32.dll")]
+    looked_up = "shell32.dll".encode("utf-16-le") in pe.data.lower() and b"\0ShellExecuteW\0" in pe.data
+    check.equal("ShellExecuteW delay-loaded or looked up at run time", delay_loaded or looked_up, True)
+
+
 def check_dialog(check, resources, publisher_line):
     dialogs = [r for r in resources if r[0] == RT_DIALOG]
     check.equal("dialogs (name, language)", [(r[1], r[2]) for r in dialogs], [(102, JAPANESE)])
@@ -176,7 +197,9 @@ def main():
     with open(args.exe, "rb") as f:
         pe = PeFile(f.read())
     check = Checker()
-    check_headers(check, pe, args.arch, pe.imports())
+    imports = pe.imports()
+    check_headers(check, pe, args.arch, imports)
+    check_shell_call(check, pe, imports)
     resources = pe.resources()
     check_dialog(check, resources, args.publisher_line)
     check_icon(check, resources)

@@ -17,6 +17,12 @@ class PeFile:
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.is_pe32_plus = self.magic == 0x20B
+        if self.is_pe32_plus:
+            self.image_base = struct.unpack_from("<Q", data, optional + 24)[0]
+        else:
+            self.image_base = struct.unpack_from("<I", data, optional + 28)[0]
+        self.image_size = struct.unpack_from("<I", data, optional + 56)[0]
+        self.checksum_offset = optional + 64
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         directories = optional + (112 if self.is_pe32_plus else 96)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
@@ -58,6 +64,31 @@ class PeFile:
                 thunk += thunk_size
             result[self.c_string(name)] = functions
             at += 20
+
+    def delay_imports(self):
+        """{dll name: [(function name, the address its slot holds in the file)]}"""
+        rva, _ = self.directories[13]
+        result = {}
+        if not rva:
+            return result
+        at = self.offset(rva)
+        slot_size, ordinal_bit = (8, 1 << 63) if self.is_pe32_plus else (4, 1 << 31)
+        while True:
+            _, name, _, address_table, name_table, _, _, _ = struct.unpack_from("<8I", self.data, at)
+            if not name:
+                return result
+            functions = []
+            names, slots = self.offset(name_table), self.offset(address_table)
+            while True:
+                entry = int.from_bytes(self.data[names:names + slot_size], "little")
+                if not entry:
+                    break
+                function = f"#{entry & 0xFFFF}" if entry & ordinal_bit else self.c_string(entry + 2)
+                functions.append((function, int.from_bytes(self.data[slots:slots + slot_size], "little")))
+                names += slot_size
+                slots += slot_size
+            result[self.c_string(name)] = functions
+            at += 32
 
     def resources(self):
         """[(type, name, language, bytes)], names and types as ints or strings."""

@@ -1,0 +1,20 @@
+#include "Shell.h"
+
+#include <shellapi.h>
+
+HINSTANCE AfxShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                          int showCommand)
+{
+    // From the system folder only, never from the program's or the current one. Once
+    // loaded it stays, as an imported DLL would: the shell may keep threads of its own.
+    HMODULE shell = ::GetModuleHandleW(L"shell32.dll");
+    if (!shell)
+        shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const FARPROC found = shell ? ::GetProcAddress(shell, "ShellExecuteW") : nullptr;
+    if (!found)
+        return reinterpret_cast<HINSTANCE>(SE_ERR_DLLNOTFOUND);
+    // Through void (*)() as the language allows: the export has ShellExecuteW's own signature.
+    const auto shellExecute =
+        reinterpret_cast<decltype(&::ShellExecuteW)>(reinterpret_cast<void (*)()>(found));
+    return shellExecute(owner, verb, file, parameters, directory, showCommand);
+}
