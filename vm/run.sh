@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs one command in a small virtual machine whose kernel runs 32-bit programs,
+# and returns its exit code. The guest sees this machine's own root, read-only
+# with a memory layer over it and 32-bit Wine added, and this checkout, writable,
+# at its own path; the command starts in the checkout. One guest at a time per checkout.
+#   vm/run.sh [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...]
+set -euo pipefail
+checkout=$(realpath "$(dirname "$(realpath "$0")")/..")
+timeout=1800 memory=2048
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --timeout) timeout=$2; shift 2 ;;
+    --memory) memory=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...]" >&2; exit 2; }
+case "$checkout" in
+  *[[:space:]]*) echo "vm: the checkout's path may not hold blanks: $checkout" >&2; exit 2 ;;
+esac
+
+"$checkout/vm/prepare.sh"
+vm=$checkout/build/vm
+job=$vm/job
+rm -rf "$job"
+mkdir -p "$job"
+printf 'KALVOR_CHECKOUT=%q\n' "$checkout" >"$job/env"
+printf '%q ' "$@" >"$job/command"
+echo >>"$job/command"
+
+# Software emulation: nested virtualisation is far slower here. SMAP off: with it on,
+# this qemu's emulation crashes the guest kernel as soon as a 32-bit program runs.
+qemu-system-x86_64 -accel tcg,thread=multi -cpu max,smap=off -smp "$(nproc)" -m "$memory" \
+  -kernel "$vm/vmlinuz" -initrd "$vm/initramfs.cpio.gz" \
+  -append "console=ttyS0 quiet loglevel=1 panic=-1 rdinit=/init" \
+  -nodefaults -display none -no-reboot -monitor none \
+  -chardev "file,id=console,path=$job/console.log" -serial chardev:console \
+  -virtfs local,path=/,mount_tag=host,security_model=passthrough,readonly=on,multidevs=remap \
+  -virtfs "local,path=$vm/i386,mount_tag=i386,security_model=passthrough,readonly=on" \
+  -virtfs "local,path=$checkout,mount_tag=checkout,security_model=passthrough,multidevs=remap" \
+  </dev/null >"$job/qemu.log" 2>&1 &
+guest=$!
+trap 'kill "$guest" 2>/dev/null || true' EXIT
+echo "vm: guest started (${memory} MiB, $(nproc) processors); its console follows"
+
+# The console, as it is written, until the guest ends; the guest is ended after $timeout seconds.
+touch "$job/console.log"
+tail -n +1 -F --pid="$guest" "$job/console.log" 2>/dev/null | tr -d '\r' &
+follower=$!
+deadline=$((SECONDS + timeout))
+while kill -0 "$guest" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+  sleep 1
+done
+if kill -0 "$guest" 2>/dev/null; then
+  kill "$guest"
+  wait "$follower" || true
+  echo "vm: the guest was still running after ${timeout}s and was ended; its console is in $job/console.log" >&2
+  exit 1
+fi
+wait "$follower" || true
+if [ ! -s "$job/exit-code" ]; then
+  echo "vm: the guest ended without finishing the command; see $job/console.log and $job/qemu.log" >&2
+  exit 1
+fi
+exit "$(cat "$job/exit-code")"
