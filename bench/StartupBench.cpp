@@ -4,6 +4,7 @@
 //
 //   startup_bench RUNS PROGRAM...
 #include "KalvorWindow.h"
+#include "resource.h"
 
 #include <windows.h>
 
@@ -22,10 +23,11 @@ struct Sample
     SIZE_T peakPrivate;
 };
 
+// The last row written at start-up is the Showa field.
 bool IsFilled(HWND dialog)
 {
     wchar_t text[16] = {};
-    ::SendDlgItemMessageW(dialog, 1003, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text));
+    ::SendDlgItemMessageW(dialog, IDC_SHOWA_YEAR, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text));
     return text[0] != 0 && ::IsWindowVisible(dialog);
 }
 

@@ -9,4 +9,12 @@ function(kalvor_windows_code target)
   kalvor_warnings(${target})
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
 endfunction()
+
+# A GUI program of the project: the Unicode entry point, no symbols, no unused sections,
+# ASLR and DEP, and no link time in the header, so that the same sources give the same bytes.
+function(kalvor_windows_program target)
+  kalvor_windows_code(${target})
+  target_link_options(${target} PRIVATE -municode -s -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat
+                      -Wl,--no-insert-timestamp)
+endfunction()
 enable_language(RC)

@@ -1,4 +1,6 @@
-# 32-bit x86 Windows: the release build. Its programs cannot run here, so it has no emulator.
+# 32-bit x86 Windows: the release build. Its programs run under 32-bit Wine, which this
+# machine's kernel refuses: its tests run in the guest of vm/run.sh.
 set(KALVOR_MINGW_TRIPLE i686-w64-mingw32)
 set(KALVOR_MANIFEST_ARCH x86)
+set(KALVOR_WINE_ARCH win32)
 include(${CMAKE_CURRENT_LIST_DIR}/MinGW.cmake)

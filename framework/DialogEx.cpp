@@ -88,11 +88,15 @@ BOOL CDialogEx::OnInitDialog()
 
 void CDialogEx::CenterWindow() const
 {
-    // In the work area (the screen less the taskbar) of the monitor the dialog is on.
+    // In the work area (the screen less the taskbar) of the monitor the dialog is on;
+    // should that monitor not answer, in the work area of the primary one.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& area = monitor.rcWork;
+    RECT area{};
+    if (::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        area = monitor.rcWork;
+    else
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     const int x = area.left + ((area.right - area.left) - (window.right - window.left)) / 2;

@@ -30,8 +30,8 @@ namespace MessageInvokers
 {
 
 template <class Class, class Member> constexpr bool HandlerOf = false;
-template <class Class, class Result, class Owner>
-constexpr bool HandlerOf<Class, Result (Owner::*)()> = std::is_base_of_v<Owner, Class>;
+template <class Class, class Result, class Owner, class... Parameters>
+constexpr bool HandlerOf<Class, Result (Owner::*)(Parameters...)> = std::is_base_of_v<Owner, Class>;
 
 // void OnXxx()
 template <class Class, auto Handler> LRESULT Void(CCmdTarget& target, WPARAM, LPARAM)
@@ -48,6 +48,14 @@ template <class Class, auto Handler> LRESULT Handle(CCmdTarget& target, WPARAM, 
     static_assert(HandlerOf<Class, decltype(Handler)>,
                   "the handler must be a member of the class or its bases");
     return reinterpret_cast<LRESULT>((static_cast<Class&>(target).*Handler)());
+}
+
+// BOOL OnHelpInfo(HELPINFO*): WM_HELP.
+template <class Class, auto Handler> LRESULT HelpInfo(CCmdTarget& target, WPARAM, LPARAM lParam)
+{
+    static_assert(HandlerOf<Class, decltype(Handler)>,
+                  "the handler must be a member of the class or its bases");
+    return (static_cast<Class&>(target).*Handler)(reinterpret_cast<HELPINFO*>(lParam));
 }
 
 } // namespace MessageInvokers
@@ -82,6 +90,8 @@ protected:                                                                      
     {WM_PAINT, 0, 0, &MessageInvokers::Void<ThisClass, &ThisClass::OnPaint>},
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, &MessageInvokers::Handle<ThisClass, &ThisClass::OnQueryDragIcon>},
+#define ON_WM_HELPINFO() \
+    {WM_HELP, 0, 0, &MessageInvokers::HelpInfo<ThisClass, &ThisClass::OnHelpInfo>},
 #define ON_CONTROL(code, id, handler) \
     {WM_COMMAND, code, id, &MessageInvokers::Void<ThisClass, handler>},
 #define ON_COMMAND(id, handler) ON_CONTROL(0, id, handler)

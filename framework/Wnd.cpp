@@ -1,5 +1,11 @@
 #include "Wnd.h"
 
+#include "WinApp.h"
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
 bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     if (message == WM_COMMAND)
@@ -12,4 +18,14 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
         return false;
     result = entry->invoke(*this, wParam, lParam);
     return true;
+}
+
+BOOL CWnd::OnHelpInfo(HELPINFO*)
+{
+    const CWinApp* app = AfxGetApp();
+    const CWnd* mainWindow = app ? app->m_pMainWnd : nullptr;
+    if (!mainWindow || (::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_CHILD))
+        return FALSE;
+    mainWindow->SendMessage(WM_COMMAND, ID_HELP);
+    return TRUE;
 }

@@ -39,4 +39,10 @@ public:
 protected:
     // Runs the mapped handler of a message; false leaves the message to the system's default handling.
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // F1 (WM_HELP, which child controls pass up to their window): a top-level window asks
+    // the application's main window for the help command, ID_HELP. TRUE once asked.
+    BOOL OnHelpInfo(HELPINFO* helpInfo);
+
+    DECLARE_MESSAGE_MAP()
 };

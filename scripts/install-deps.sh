@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the run need
-# and the machine lacks. Quiet, idempotent, and quick when all is present.
+# and the machine lacks. Idempotent, and quick when all is present.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ googletest                 # native build and unit tests
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64          # Windows cross compilers and resource compilers
+  cmake ninja-build g++ googletest                   # native build and unit tests
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64            # Windows cross compilers and resource compilers
   wine64 fonts-wine xvfb xauth fonts-ipafont-gothic  # running Windows programs headless, in Japanese
-  python3 imagemagick x11-utils                    # executable checks, screenshots, window lookups
+  python3 imagemagick x11-utils                      # executable checks, screenshots, window lookups
+  qemu-system-x86 busybox-static cpio                # the guest that runs the 32-bit build (vm/)
+  osslsigncode zip openssl                           # the release: signing, the archive, test certificates
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -16,7 +18,12 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
-echo "Installing: ${missing[*]}"
+echo "Installing from Debian's packages: ${missing[*]} (with what they need; a first install takes a few minutes)"
 $sudo apt-get update -qq
-# wine32 is deliberately absent: with it, Wine's launcher would pick a 32-bit loader that cannot run here.
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# wine32 is deliberately absent: with it, Wine's launcher would pick a 32-bit loader that
+# cannot run here. The 32-bit build runs in the guest, which brings its own (vm/prepare.sh).
+# A line every 25 packages, so that a long install shows it is moving.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" |
+  awk '/^Get:/ { if (++fetched % 25 == 0) { printf "  %d packages downloaded\n", fetched; fflush() } }
+       /^Setting up / { if (++set % 25 == 0) { printf "  %d packages set up\n", set; fflush() } }
+       END { printf "  done: %d packages downloaded, %d set up\n", fetched, set }'

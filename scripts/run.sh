@@ -9,16 +9,17 @@ for preset in win32 win64; do
   cmake --build --preset "$preset" --target Kalvor >/dev/null
 done
 
-# The 32-bit release build needs Wine's 32-bit loader, which these machines lack;
-# the x86_64 build of the same sources stands in for it.
-exe=build/win64/Kalvor.exe
-if [ -x /usr/lib/wine/wine ] && dpkg --print-foreign-architectures | grep -qx i386; then
-  exe=build/win32/Kalvor.exe
+# The 32-bit release build where Wine's 32-bit loader runs; elsewhere (these machines'
+# kernels refuse 32-bit programs) the x86_64 build of the same sources, in the tests' session.
+exe=build/win64/Kalvor.exe arch=win64
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  exe=build/win32/Kalvor.exe arch=win32
 fi
+session=build/$arch/wine
 echo "starting $exe"
-
+mkdir -p build/run
 if [ -n "${DISPLAY:-}" ]; then
-  KALVOR_DISPLAY=$DISPLAY scripts/show-dialog.sh "$exe" build/run "build/run/kalvor.png" --keep
+  KALVOR_DISPLAY=$DISPLAY scripts/show-dialog.sh "$exe" "$session" "$arch" build/run/kalvor.png --keep
 else
-  scripts/show-dialog.sh "$exe" build/run "build/run/kalvor.png"
+  scripts/show-dialog.sh "$exe" "$session" "$arch" build/run/kalvor.png
 fi

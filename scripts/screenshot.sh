@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Regenerates docs/screenshot.png: the dialog as Wine draws it under Xvfb.
+# Regenerates docs/screenshot.png: the 32-bit release executable as 32-bit Wine draws it
+# under Xvfb, in the guest that runs the 32-bit tests (vm/).
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 scripts/install-deps.sh
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target Kalvor >/dev/null
-env -u DISPLAY scripts/show-dialog.sh build/win64/Kalvor.exe build/screenshot docs/screenshot.png
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target Kalvor >/dev/null
+vm/run.sh bash scripts/show-dialog.sh build/win32/Kalvor.exe build/win32/wine win32 docs/screenshot.png

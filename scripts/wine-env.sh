@@ -1,10 +1,17 @@
 # Sourced: the environment of one private, quiet Wine prefix.
-# Usage: . scripts/wine-env.sh SESSION_DIR   (the prefix lives in SESSION_DIR/prefix)
+# Usage: . scripts/wine-env.sh SESSION_DIR [win32|win64]   (the prefix lives in SESSION_DIR/prefix)
+# Without an architecture, the one the session was started with (win64 for a new one).
 KALVOR_WINE_DIR=$(realpath -m "$1")
+WINEARCH=${2:-$(cat "$KALVOR_WINE_DIR/arch" 2>/dev/null || echo win64)}
+export WINEARCH
 export WINEPREFIX="$KALVOR_WINE_DIR/prefix"
-export WINEARCH=win64
 export WINEDEBUG=-all
-# No Mono and no Gecko: nothing here needs them, and installing them would prompt.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
+# No Mono and no Gecko: nothing here needs them, and installing them would prompt. No menu
+# builder: it would write desktop entries for the prefix under the user's home.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The loaders by name: Wine's launcher would pick the 32-bit one for a 32-bit program
+# even where this kernel cannot run it.
+case "$WINEARCH" in
+  win32) WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32 ;;
+  *) WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64 ;;
+esac

@@ -10,7 +10,7 @@ export DISPLAY
 
 # Wine's helper processes (services, the desktop) can outlive the program and
 # would inherit its output pipes, keeping CTest waiting: give them files instead.
-out=$(mktemp) err=$(mktemp)
+out=$(mktemp -p "$KALVOR_WINE_DIR") err=$(mktemp -p "$KALVOR_WINE_DIR")
 trap 'rm -f "$out" "$err"' EXIT
 rc=0
 "$WINE" "$@" </dev/null >"$out" 2>"$err" || rc=$?

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Starts or stops the Wine session that the Windows tests run in:
-#   wine-session.sh start DIR   create the prefix once, start Xvfb and a persistent wineserver
-#   wine-session.sh stop DIR    end the wineserver and Xvfb
+#   wine-session.sh prefix DIR [win32|win64]  create the prefix, once
+#   wine-session.sh start DIR [win32|win64]   the same, then start Xvfb and a persistent wineserver
+#   wine-session.sh stop DIR                  end the wineserver and Xvfb
 # The session gets its own Xvfb display, so tests never open windows on the user's
 # screen; with KALVOR_DISPLAY set, it uses that display instead.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 action=$1
-. "$here/wine-env.sh" "$2"
+. "$here/wine-env.sh" "$2" "${3:-}"
 mkdir -p "$KALVOR_WINE_DIR"
+echo "$WINEARCH" >"$KALVOR_WINE_DIR/arch"
+if [ "$action" != stop ] && ! "$WINE" --version >/dev/null 2>&1; then
+  echo "Wine's $WINEARCH loader ($WINE) cannot run here: for win32, this kernel may refuse 32-bit" \
+    "programs (run them in the guest: vm/run.sh), or Wine is not installed (scripts/install-deps.sh)" >&2
+  exit 1
+fi
 
 start_xvfb() {
   local pidfile="$KALVOR_WINE_DIR/xvfb.pid" displayfile="$KALVOR_WINE_DIR/display"
@@ -36,36 +43,46 @@ create_prefix() {
   local stamp="$WINEPREFIX/.kalvor-prefix" want
   want=$(sha1sum "$here/wine-prefix.reg" | cut -d' ' -f1)
   [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && return
-  echo "Preparing the Wine prefix in $WINEPREFIX"
+  echo "Preparing the $WINEARCH Wine prefix in $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   "$WINE" wineboot -i >/dev/null 2>&1
   "$WINE" regedit /S "Z:$(echo "$here/wine-prefix.reg" | tr / '\\')" >/dev/null 2>&1
   echo "$want" >"$stamp"
 }
 
+stop_session() {
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  if [ -f "$KALVOR_WINE_DIR/xvfb.pid" ]; then
+    kill "$(cat "$KALVOR_WINE_DIR/xvfb.pid")" 2>/dev/null || true
+    rm -f "$KALVOR_WINE_DIR/xvfb.pid" "$KALVOR_WINE_DIR/display"
+  fi
+}
+
 case "$action" in
-  start)
+  prefix | start)
     start_xvfb
     export DISPLAY
     DISPLAY=$(cat "$KALVOR_WINE_DIR/display")
-    # A persistent server spares every test its start-up; an existing one is reused.
-    mkdir -p "$WINEPREFIX"
-    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
     create_prefix
+    if [ "$action" = prefix ]; then
+      stop_session
+      exit 0
+    fi
+    # A persistent server spares every test its start-up; an existing one is reused.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
     # Start Wine's services now, detached from any test's output.
     "$WINE" wineboot </dev/null >/dev/null 2>&1
     echo "Wine session ready on display $DISPLAY"
     ;;
   stop)
-    "$WINESERVER" -k 2>/dev/null || true
-    "$WINESERVER" -w 2>/dev/null || true
-    if [ -f "$KALVOR_WINE_DIR/xvfb.pid" ]; then
-      kill "$(cat "$KALVOR_WINE_DIR/xvfb.pid")" 2>/dev/null || true
-      rm -f "$KALVOR_WINE_DIR/xvfb.pid" "$KALVOR_WINE_DIR/display"
-    fi
+    stop_session
     echo "Wine session stopped"
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 prefix|start|stop DIR [win32|win64]" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "DialogDriver.h"
 
 #include "KalvorDlg.h"
+#include "WinApp.h"
 #include "resource.h"
 
 #include <cstring>
@@ -36,11 +37,17 @@ void CALLBACK DialogDriver::StartScenario(HWND, UINT, UINT_PTR timer, DWORD)
 INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario)
 {
     CKalvorDlg dialog;
+    // As in the program: the dialog is the application's main window, when there is an application.
+    CWinApp* app = AfxGetApp();
+    if (app)
+        app->m_pMainWnd = &dialog;
     PendingRun run{&scenario, &dialog, false};
     pendingRun = &run;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, &StartScenario);
     EXPECT_NE(timer, 0u);
     const INT_PTR result = dialog.DoModal();
+    if (app)
+        app->m_pMainWnd = nullptr;
     pendingRun = nullptr;
     EXPECT_TRUE(run.ran) << "the dialog ended before the scenario could run";
     return result;
@@ -121,6 +128,19 @@ void DialogDriver::Press(UINT virtualKey)
     const UINT scanCode = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     ::PostMessageW(focus, WM_KEYDOWN, virtualKey, 1 | (scanCode << 16));
     ::PostMessageW(focus, WM_KEYUP, virtualKey, 1 | (scanCode << 16) | 0xC0000000);
+    Pump();
+}
+
+void DialogDriver::PressOnKeyboard(WORD virtualKey)
+{
+    INPUT keys[2] = {};
+    for (INPUT& key : keys)
+    {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = virtualKey;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    EXPECT_EQ(::SendInput(2, keys, sizeof(INPUT)), 2u);
     Pump();
 }
 

@@ -48,6 +48,9 @@ public:
     void Paste(const std::wstring& text);
     // A key pressed and released while the dialog has the keyboard.
     void Press(UINT virtualKey);
+    // A key pressed and released on the keyboard itself: it goes through the system's
+    // input queue as hardware input does, so the system's own key handling (F1) runs too.
+    void PressOnKeyboard(WORD virtualKey);
     // A mouse click on a control. The system gives mouse input to enabled windows only.
     void Click(int id);
     // Delivers everything queued, through the dialog manager.

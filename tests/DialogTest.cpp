@@ -1,6 +1,7 @@
 // The conversion dialog on real Windows controls, driven through real messages.
 #include "DialogDriver.h"
 #include "KalvorConfig.h"
+#include "WinApp.h"
 #include "resource.h"
 
 #include <array>
@@ -286,6 +287,40 @@ TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
         d.Pump();
         EXPECT_FALSE(::IsIconic(d.Dialog()));
         EXPECT_EQ(d.FieldTexts(), before);
+        EXPECT_FALSE(d.HasEnded());
+    });
+}
+
+// An application whose help command is counted instead of answered.
+class HelpCountingApp : public CWinApp
+{
+public:
+    int helpRequests = 0;
+    void OnCountedHelp() { ++helpRequests; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(HelpCountingApp, CWinApp)
+ON_COMMAND(ID_HELP, &HelpCountingApp::OnCountedHelp)
+END_MESSAGE_MAP()
+
+// F1 in any control reaches the application's help command once, through the dialog's
+// default WM_HELP handling, and changes nothing in the dialog.
+TEST(KalvorDialogTest, F1AsksTheApplicationForHelpOnce)
+{
+    HelpCountingApp app;
+    DialogDriver::Run([&](DialogDriver& d) {
+        const auto before = d.FieldTexts();
+        d.PressOnKeyboard(VK_F1);
+        EXPECT_EQ(app.helpRequests, 1);
+        d.Focus(IDC_HEISEI_YEAR);
+        d.Press(VK_TAB);
+        d.Press(VK_TAB);
+        ASSERT_EQ(d.FocusedId(), IDOK);
+        d.PressOnKeyboard(VK_F1);
+        EXPECT_EQ(app.helpRequests, 2);
+        EXPECT_EQ(d.FieldTexts(), before);
+        EXPECT_EQ(d.MarkedRow(), 3);
         EXPECT_FALSE(d.HasEnded());
     });
 }

@@ -13,6 +13,11 @@
 namespace
 {
 
+// Every wait is bounded; the bounds leave room for an emulated machine, 10 to 30 times slower.
+constexpr int kPollMs = 50;
+constexpr int kPolls = 1200;
+constexpr DWORD kStartMs = 60000;
+
 class KalvorProcess
 {
 public:
@@ -33,9 +38,10 @@ public:
             ADD_FAILURE() << "cannot start the program: error " << ::GetLastError();
             return;
         }
-        ::WaitForInputIdle(m_process.hProcess, 30000);
-        for (int waited = 0; waited < 300 && !(m_dialog = FindKalvorDialog(m_process.dwProcessId)); ++waited)
-            ::Sleep(100);
+        ::WaitForInputIdle(m_process.hProcess, kStartMs);
+        for (int waited = 0; waited < kPolls && !(m_dialog = FindKalvorDialog(m_process.dwProcessId));
+             ++waited)
+            ::Sleep(kPollMs);
         if (!m_dialog)
             ADD_FAILURE() << "the dialog did not appear";
     }
@@ -60,7 +66,7 @@ public:
     // The exit code once the process has ended, or -1 if it is still running after a while.
     long ExitCode() const
     {
-        if (::WaitForSingleObject(m_process.hProcess, 15000) != WAIT_OBJECT_0)
+        if (::WaitForSingleObject(m_process.hProcess, kStartMs) != WAIT_OBJECT_0)
             return -1;
         DWORD code = 0;
         ::GetExitCodeProcess(m_process.hProcess, &code);
@@ -97,9 +103,18 @@ public:
     std::wstring AwaitText(int id, const std::wstring& expected) const
     {
         std::wstring text;
-        for (int waited = 0; waited < 100 && (text = Text(id)) != expected; ++waited)
-            ::Sleep(50);
+        for (int waited = 0; waited < kPolls && (text = Text(id)) != expected; ++waited)
+            ::Sleep(kPollMs);
         return text;
+    }
+
+    // Waits until the program has disabled Update, as it does after every conversion, or
+    // has ended; true when Update is disabled in a program that still runs.
+    bool AwaitUpdateDisabled() const
+    {
+        for (int waited = 0; waited < kPolls && IsRunning() && ::IsWindowEnabled(Item(IDOK)); ++waited)
+            ::Sleep(kPollMs);
+        return IsRunning() && !::IsWindowEnabled(Item(IDOK));
     }
 
 private:
@@ -163,19 +178,24 @@ INSTANTIATE_TEST_SUITE_P(
                            }}),
     [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
+// Each press is waited for: the program's own disabling of Update shows it was handled.
 TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
 {
     KalvorProcess kalvor(L"");
     ASSERT_NE(kalvor.Dialog(), nullptr);
     for (int i = 0; i < 40; ++i)
     {
-        kalvor.Focus(IDC_WESTERN_YEAR + i % 4);
-        ::SendMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
-        kalvor.PostKey(IDC_WESTERN_YEAR + i % 4, VK_RETURN);
+        const int field = IDC_WESTERN_YEAR + i % 4;
+        kalvor.Focus(field);
+        ASSERT_TRUE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1;
+        if (i % 2)
+            kalvor.PostKey(field, VK_RETURN);
+        else
+            ::PostMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
+        ASSERT_TRUE(kalvor.AwaitUpdateDisabled()) << "press " << i + 1 << " was not handled";
+        ASSERT_TRUE(kalvor.IsRunning()) << "press " << i + 1 << " ended the program";
+        ASSERT_TRUE(::IsWindowVisible(kalvor.Dialog())) << "press " << i + 1 << " closed the dialog";
     }
-    ::SendMessageW(kalvor.Dialog(), WM_NULL, 0, 0);
-    EXPECT_TRUE(kalvor.IsRunning());
-    EXPECT_TRUE(::IsWindowVisible(kalvor.Dialog()));
     ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }

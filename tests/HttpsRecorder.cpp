@@ -1,5 +1,6 @@
 #include "HttpsRecorder.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace
@@ -43,17 +44,25 @@ HttpsRecorder::~HttpsRecorder()
     ::DeleteFileW(m_log.c_str());
 }
 
+std::string HttpsRecorder::Log() const
+{
+    std::ifstream log(std::string(m_log.begin(), m_log.end()));
+    std::string line, all;
+    while (std::getline(log, line))
+        all += line + "\n";
+    return all;
+}
+
 std::string HttpsRecorder::OpenedAddresses() const
 {
-    for (int waited = 0; waited < 300; ++waited)
-    {
-        std::ifstream log(std::string(m_log.begin(), m_log.end()));
-        std::string line, all;
-        while (std::getline(log, line))
-            all += line + "\n";
-        if (!all.empty())
-            return all;
+    const DWORD start = ::GetTickCount();
+    std::string all;
+    for (int waited = 0; waited < 600 && (all = Log()).empty(); ++waited)
         ::Sleep(100);
-    }
-    return {};
+    if (all.empty())
+        return all;
+    // A second opening from the same click would come about as late as the first did:
+    // wait as long again (two seconds at least) before saying how many there were.
+    ::Sleep(std::max<DWORD>(::GetTickCount() - start, 2000));
+    return Log();
 }

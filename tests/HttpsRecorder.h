@@ -17,11 +17,12 @@ public:
 
     bool IsInstalled() const { return m_installed; }
 
-    // The addresses opened so far, a line each, once the first has arrived: the
-    // shell starts the handler asynchronously. Empty if none came within 30 seconds.
+    // The addresses opened, a line each: the shell starts the handler on its own
+    // time, so this waits for the first (60 seconds at most), then for any more.
     std::string OpenedAddresses() const;
 
 private:
+    std::string Log() const;
     std::wstring m_log;
     std::wstring m_savedHandler;
     bool m_hadHandler = false;

@@ -4,7 +4,8 @@
 // not from the dialog's own state.
 //
 // The seed is fixed and printed with any failure; KALVOR_SOAK_SEED and
-// KALVOR_SOAK_ACTIONS replay or lengthen a run.
+// KALVOR_SOAK_ACTIONS replay or lengthen a run. Every action asked for is run: a run
+// that the time limit (KALVOR_SOAK_SECONDS) cuts short fails and says so.
 #include "Calendar.h"
 #include "DialogDriver.h"
 #include "resource.h"
@@ -223,8 +224,9 @@ unsigned FromEnvironment(const char* name, unsigned fallback)
 TEST(SoakTest, RandomUseKeepsTheDialogsRules)
 {
     const unsigned seed = FromEnvironment("KALVOR_SOAK_SEED", 20261215);
-    const unsigned actions = FromEnvironment("KALVOR_SOAK_ACTIONS", 3000);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const unsigned actions = FromEnvironment("KALVOR_SOAK_ACTIONS", KALVOR_SOAK_DEFAULT_ACTIONS);
+    const unsigned seconds = FromEnvironment("KALVOR_SOAK_SECONDS", KALVOR_SOAK_DEFAULT_SECONDS);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 
     unsigned done = 0;
     const INT_PTR result = DialogDriver::Run([&](DialogDriver& d) {
@@ -247,7 +249,10 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
         observer = nullptr;
     });
     EXPECT_EQ(result, DialogDriver::kLeftOpen);
-    std::printf("%u random actions, seed %u\n", done, seed);
+    std::printf("%u random actions of %u, seed %u\n", done, actions, seed);
+    if (done < actions && !testing::Test::HasFailure())
+        ADD_FAILURE() << "the time limit of " << seconds << " s (KALVOR_SOAK_SECONDS) ended the run after "
+                      << done << " of " << actions << " actions";
 }
 
 } // namespace

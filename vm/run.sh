@@ -41,11 +41,12 @@ qemu-system-x86_64 -accel tcg,thread=multi -cpu max,smap=off -smp "$(nproc)" -m 
   </dev/null >"$job/qemu.log" 2>&1 &
 guest=$!
 trap 'kill "$guest" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
 echo "vm: guest started (${memory} MiB, $(nproc) processors); its console follows"
 
 # The console, as it is written, until the guest ends; the guest is ended after $timeout seconds.
 touch "$job/console.log"
-tail -n +1 -F --pid="$guest" "$job/console.log" 2>/dev/null | tr -d '\r' &
+tail -n +1 -F --pid="$guest" "$job/console.log" 2>/dev/null | sed -u 's/\r$//' &
 follower=$!
 deadline=$((SECONDS + timeout))
 while kill -0 "$guest" 2>/dev/null && [ $SECONDS -lt $deadline ]; do

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The 32-bit build's tests under 32-bit Wine. Runs inside the guest: scripts/test.sh
+# starts it through vm/run.sh.
+set -euo pipefail
+cd "$(dirname "$(realpath "$0")")/.."
+[ -n "${KALVOR_IN_GUEST:-}" ] || { echo "run this in the guest: vm/run.sh bash vm/test-win32.sh" >&2; exit 2; }
+session=build/win32/wine
+
+# Made once and kept in the checkout; the tests then write to a memory layer over it,
+# which spares the shared folder their writes and keeps the prefix as it was made.
+echo "guest: the 32-bit Wine prefix"
+scripts/wine-session.sh prefix "$session" win32
+layer=/tmp/prefix-layer
+mkdir -p "$layer"
+mount -t tmpfs prefix-layer "$layer"
+mkdir -p "$layer/upper" "$layer/work"
+mount -t overlay -o "lowerdir=$session/prefix,upperdir=$layer/upper,workdir=$layer/work" prefix-layer "$session/prefix"
+
+echo "guest: the tests"
+ctest --preset win32 --label-regex wine -j2
