@@ -15,6 +15,7 @@ from pe_reader import PeFile  # noqa: E402
 METRICS = [("startup_ms", "start-up until the dialog is shown and filled (ms)", 1.05),
            ("peak_working_set_kib", "peak working set (KiB)", 1.05),
            ("peak_private_kib", "peak private memory (KiB)", 1.05)]
+SIZE_TARGET = 1.25
 
 
 def machine():
@@ -61,21 +62,21 @@ def main():
     kalvor_size, baseline_size = os.path.getsize(args.kalvor), os.path.getsize(args.baseline)
     size_ratio = kalvor_size / baseline_size
     out += ["", "## The 32-bit executables", "",
+            "Both built with the same compiler and linker settings (`kalvor_windows_program`).", "",
             "| | Kalvor.exe | Baseline.exe | Kalvor / baseline | target |", "|---|---|---|---|---|",
             f"| size (bytes) | {kalvor_size} | {baseline_size} | {size_ratio:.3f} | "
-            f"<= 1.50 and <= 65536 bytes: {'met' if size_ratio <= 1.5 and kalvor_size <= 65536 else 'missed'} |"]
+            f"<= {SIZE_TARGET:.2f}: {'met' if size_ratio <= SIZE_TARGET else 'missed'} |"]
     imports = [sorted(PeFile(open(path, "rb").read()).imports()) for path in (args.kalvor, args.baseline)]
     out.append(f"| imported DLLs | {', '.join(imports[0])} | {', '.join(imports[1])} | | |")
-    out += ["", "Where the costs come from: Kalvor imports COMCTL32 for InitCommonControlsEx at start-up, and",
-            "SHELL32, for the publisher line's ShellExecuteW, delay-loaded: it is loaded at the first click,",
-            "not at start. Imported the ordinary way, SHELL32 had cost 4.2% of peak working set",
-            "(24292 against 23312 KiB, 30 runs) and, measured once, a baseline importing SHELL32 and",
-            "COMCTL32 too matched Kalvor. The delay-load helper adds 1.5 KiB to the executable; the",
-            "framework layer about 8 KiB of code and no start-up work of note."]
     if args.fuzz:
         out += ["", "## Fuzzing", "",
                 "`tests/fuzz/ConversionFuzz.cpp` (libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) "
                 "against a 64-bit model of the conversion:", "", f"    {args.fuzz}"]
+    out += ["", "## Earlier findings", "",
+            "Not measured by the run above; kept, with their dates, for what they explain.", "",
+            "- 2026-12-15 (before this report): SHELL32 imported the ordinary way cost 4.2% of peak working set at start-up",
+            "  (24292 against 23312 KiB, 30 runs), which is why Kalvor loads it at the first click of the",
+            "  publisher line."]
     print("\n".join(out))
 
 

@@ -21,13 +21,13 @@ fuzz_line=$(build/fuzz/tests/conversion_fuzz -max_total_time="$fuzz_seconds" bui
 [ -n "$fuzz_line" ] || { echo "the fuzzer found a fault: see build/fuzz" >&2; exit 1; }
 
 echo "starting each program $runs times"
-session=build/bench-wine
-scripts/wine-session.sh start "$session" >/dev/null
+session=build/win64/wine
+scripts/wine-session.sh start "$session" win64 >/dev/null
 trap 'scripts/wine-session.sh stop "$session" >/dev/null' EXIT
 mkdir -p build/bench
 KALVOR_WINE_DIR=$(realpath "$session") scripts/wine-exec.sh build/win64/bench/startup_bench.exe "$runs" \
   "Z:$(realpath build/win64/Kalvor.exe)" "Z:$(realpath build/win64/bench/Baseline.exe)" >build/bench/startup.csv
 
-python3 bench/report.py --samples build/bench/startup.csv --kalvor build/win32/Kalvor.exe \
+python3 -B bench/report.py --samples build/bench/startup.csv --kalvor build/win32/Kalvor.exe \
   --baseline build/win32/bench/Baseline.exe --fuzz "$fuzz_line" --command "bash bench/run.sh" >docs/benchmarks.md
 cat docs/benchmarks.md

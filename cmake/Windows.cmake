@@ -8,6 +8,11 @@ add_link_options(-static)
 function(kalvor_windows_code target)
   kalvor_warnings(${target})
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+  # 32-bit code unwinds with DWARF tables that only C++ exceptions read, and nothing is
+  # thrown: leave them out. (64-bit code keeps its unwind data, which Windows itself uses.)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  endif()
 endfunction()
 
 # A GUI program of the project: the Unicode entry point, no symbols, no unused sections,

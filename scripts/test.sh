@@ -4,6 +4,7 @@
 #   win64  x86_64 Windows, its programs run under Wine on this machine
 #   win32  the 32-bit release build: its file checked here, its programs run under
 #          32-bit Wine in a small virtual machine (vm/), since this kernel refuses them
+# and then builds the release twice to show that it is reproducible.
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 scripts/install-deps.sh
@@ -23,5 +24,7 @@ echo "=== win32: checks of the executable file"
 ctest --preset win32 --label-exclude wine || status=1
 echo "=== win32: tests under 32-bit Wine, in the guest"
 vm/run.sh bash vm/test-win32.sh || status=1
+echo "=== release: two builds in two folders give the same bytes"
+tests/release/reproducible.sh || status=1
 [ $status -eq 0 ] && echo "=== every test passed" || echo "=== some tests failed: see above"
 exit $status

@@ -67,6 +67,9 @@ def check_headers(check, pe, arch, imports):
     # ASLR needs the relocations to move the image.
     check.equal("relocations kept", (pe.characteristics & 0x1, pe.directories[5][0] != 0), (0, True))
     check.equal("symbol table stripped", (pe.symbol_table, pe.symbol_count), (0, 0))
+    # No link time in the header: the same sources give the same bytes.
+    check.equal("time stamp", pe.timestamp, 0)
+    check.equal("checksum agrees with the bytes", hex(pe.stored_checksum()), hex(pe.computed_checksum()))
     dlls = {name.lower() for name in imports}
     check.equal("DLLs beyond those of Windows", sorted(dlls - SYSTEM_DLLS), [])
     kernel = next((f for name, f in imports.items() if name.lower() == "kernel32.dll"), [])

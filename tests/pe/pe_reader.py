@@ -12,7 +12,7 @@ class PeFile:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        (self.machine, sections, _, self.symbol_table, self.symbol_count, optional_size,
+        (self.machine, sections, self.timestamp, self.symbol_table, self.symbol_count, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
@@ -31,6 +31,22 @@ class PeFile:
         for i in range(sections):
             name, vsize, rva, raw_size, raw_offset = struct.unpack_from("<8sIIII", data, table + 40 * i)
             self.sections.append((name.rstrip(b"\0").decode(), rva, max(vsize, raw_size), raw_offset))
+
+    def stored_checksum(self):
+        return struct.unpack_from("<I", self.data, self.checksum_offset)[0]
+
+    def computed_checksum(self):
+        """The image checksum as Windows computes it: 16-bit words summed with end-around
+        carry, the checksum field itself left out, plus the file's length."""
+        data = self.data + b"\0" * (len(self.data) % 2)
+        total = 0
+        for (word,) in struct.iter_unpack("<H", data):
+            total += word
+        field = self.stored_checksum()
+        total -= (field & 0xFFFF) + (field >> 16)
+        while total >> 16:
+            total = (total & 0xFFFF) + (total >> 16)
+        return total + len(self.data)
 
     def offset(self, rva):
         for _, start, size, raw in self.sections:

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the release twice, from two copies of this checkout in folders of different
+# names, one after the other, and requires the same bytes from both: the archive,
+# SHA256SUMS and both builds' Kalvor.exe.
+set -euo pipefail
+cd "$(dirname "$(realpath "$0")")/../.."
+work=build/reproducible
+rm -rf "$work"
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+copies=("$work/first" "$work/second-copy-elsewhere")
+for copy in "${copies[@]}"; do
+  echo "release: building in $copy"
+  mkdir -p "$copy"
+  # The checkout's files as a clone holds them, with what is not yet committed.
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    xargs -0 cp --parents -t "$copy"
+  SOURCE_DATE_EPOCH=$epoch bash "$copy/scripts/release.sh" >"$copy.log" 2>&1 ||
+    { cat "$copy.log"; echo "FAIL the release did not build in $copy" >&2; exit 1; }
+  sleep 1 # a later build, by the clock
+done
+
+status=0
+for file in build/release/SHA256SUMS "build/release/$(basename "${copies[0]}"/build/release/*.zip)" \
+  build/win32/Kalvor.exe build/win64/Kalvor.exe; do
+  if cmp -s "${copies[0]}/$file" "${copies[1]}/$file"; then
+    echo "same bytes: $file ($(sha256sum <"${copies[0]}/$file" | cut -c1-16)...)"
+  else
+    echo "FAIL different bytes: $file"
+    status=1
+  fi
+done
+[ $status -ne 0 ] || rm -rf "$work"
+exit $status
