@@ -8,7 +8,7 @@ packages=(
   wine64 fonts-wine xvfb xauth fonts-ipafont-gothic  # running Windows programs headless, in Japanese
   python3 imagemagick x11-utils                      # executable checks, screenshots, window lookups
   qemu-system-x86 busybox-static cpio                # the guest that runs the 32-bit build (vm/)
-  osslsigncode zip openssl                           # the release: signing, the archive, test certificates
+  osslsigncode zip openssl git                       # the release: signing, the archive, its time, test certificates
 )
 missing=()
 for package in "${packages[@]}"; do
