@@ -43,7 +43,16 @@ public:
              ++waited)
             ::Sleep(kPollMs);
         if (!m_dialog)
+        {
             ADD_FAILURE() << "the dialog did not appear";
+            return;
+        }
+        // Ready for the user once it is the active window with the caret in the Western field.
+        // Before that, its activation could still cancel a click in progress (WM_CANCELMODE).
+        for (int waited = 0; waited < kPolls && !IsReady(); ++waited)
+            ::Sleep(kPollMs);
+        if (!IsReady())
+            ADD_FAILURE() << "the dialog did not become active with the focus in the Western field";
     }
 
     ~KalvorProcess()
@@ -60,6 +69,13 @@ public:
     KalvorProcess& operator=(const KalvorProcess&) = delete;
 
     HWND Dialog() const { return m_dialog; }
+    bool IsReady() const
+    {
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof(thread);
+        return ::GetGUIThreadInfo(m_process.dwThreadId, &thread) && thread.hwndActive == m_dialog &&
+               thread.hwndFocus == Item(IDC_WESTERN_YEAR);
+    }
     HWND Item(int id) const { return ::GetDlgItem(m_dialog, id); }
     bool IsRunning() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The 32-bit build's tests under 32-bit Wine. Runs inside the guest: scripts/test.sh
-# starts it through vm/run.sh.
+# starts it through vm/run.sh. Arguments go on to CTest (-R NAME runs some).
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 [ -n "${KALVOR_IN_GUEST:-}" ] || { echo "run this in the guest: vm/run.sh bash vm/test-win32.sh" >&2; exit 2; }
@@ -17,4 +17,4 @@ mkdir -p "$layer/upper" "$layer/work"
 mount -t overlay -o "lowerdir=$session/prefix,upperdir=$layer/upper,workdir=$layer/work" prefix-layer "$session/prefix"
 
 echo "guest: the tests"
-ctest --preset win32 --label-regex wine -j2
+ctest --preset win32 --label-regex wine -j2 "$@"
