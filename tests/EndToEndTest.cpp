@@ -124,13 +124,11 @@ public:
         return text;
     }
 
-    // Waits until the program has disabled Update, as it does after every conversion, or
-    // has ended; true when Update is disabled in a program that still runs.
-    bool AwaitUpdateDisabled() const
+    // Waits until the program has disabled Update, as it does after every conversion, or has ended.
+    void AwaitUpdateDisabled() const
     {
         for (int waited = 0; waited < kPolls && IsRunning() && ::IsWindowEnabled(Item(IDOK)); ++waited)
             ::Sleep(kPollMs);
-        return IsRunning() && !::IsWindowEnabled(Item(IDOK));
     }
 
 private:
@@ -208,8 +206,9 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
             kalvor.PostKey(field, VK_RETURN);
         else
             ::PostMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
-        ASSERT_TRUE(kalvor.AwaitUpdateDisabled()) << "press " << i + 1 << " was not handled";
+        kalvor.AwaitUpdateDisabled();
         ASSERT_TRUE(kalvor.IsRunning()) << "press " << i + 1 << " ended the program";
+        ASSERT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1 << " was not handled";
         ASSERT_TRUE(::IsWindowVisible(kalvor.Dialog())) << "press " << i + 1 << " closed the dialog";
     }
     ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
