@@ -8,10 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 scripts/install-deps.sh
-for preset in win32 win64; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target Kalvor >/dev/null
-done
+scripts/build-kalvor.sh win32 win64
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)
 archive=Kalvor-$version-win32.zip
 

@@ -4,10 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 scripts/install-deps.sh
-for preset in win32 win64; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target Kalvor >/dev/null
-done
+scripts/build-kalvor.sh win32 win64
 
 # The 32-bit release build where Wine's 32-bit loader runs; elsewhere (these machines'
 # kernels refuse 32-bit programs) the x86_64 build of the same sources, in the tests' session.

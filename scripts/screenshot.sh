@@ -4,6 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 scripts/install-deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target Kalvor >/dev/null
+scripts/build-kalvor.sh win32
 vm/run.sh bash scripts/show-dialog.sh build/win32/Kalvor.exe build/win32/wine win32 docs/screenshot.png
