@@ -16,7 +16,8 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...]" >&2; exit 2; }
 case "$checkout" in
-  *[[:space:]]*) echo "vm: the checkout's path may not hold blanks: $checkout" >&2; exit 2 ;;
+  # qemu reads the shared folders' paths from comma-separated options.
+  *,*) echo "vm: the checkout's path may not hold a comma: $checkout" >&2; exit 2 ;;
 esac
 
 "$checkout/vm/prepare.sh"
