@@ -6,6 +6,8 @@
 // modal loop itself does, so Tab, Enter and Escape reach the dialog manager.
 #pragma once
 
+#include "Calendar.h"
+
 #include <windows.h>
 
 #include <array>
@@ -16,7 +18,8 @@
 class DialogDriver
 {
 public:
-    static constexpr int kRows = 4;
+    // One row per year numbering.
+    static constexpr int kRows = CalendarKindCount;
     using RowTexts = std::array<std::wstring, kRows>;
 
     // DoModal's result when a scenario returns with the dialog still open (the driver then ends it).

@@ -1,7 +1,7 @@
 // The conversion dialog on real Windows controls, driven through real messages.
 #include "DialogDriver.h"
+#include "HelpCountingApp.h"
 #include "KalvorConfig.h"
-#include "WinApp.h"
 #include "resource.h"
 
 #include <array>
@@ -290,19 +290,6 @@ TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
         EXPECT_FALSE(d.HasEnded());
     });
 }
-
-// An application whose help command is counted instead of answered.
-class HelpCountingApp : public CWinApp
-{
-public:
-    int helpRequests = 0;
-    void OnCountedHelp() { ++helpRequests; }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(HelpCountingApp, CWinApp)
-ON_COMMAND(ID_HELP, &HelpCountingApp::OnCountedHelp)
-END_MESSAGE_MAP()
 
 // F1 in any control reaches the application's help command once, through the dialog's
 // default WM_HELP handling, and changes nothing in the dialog.

@@ -18,6 +18,18 @@ constexpr int kPollMs = 50;
 constexpr int kPolls = 1200;
 constexpr DWORD kStartMs = 60000;
 
+// Polls `done` until it holds or the bound runs out; returns whether it held.
+template <class Condition> bool Await(Condition done)
+{
+    for (int waited = 0; waited < kPolls; ++waited)
+    {
+        if (done())
+            return true;
+        ::Sleep(kPollMs);
+    }
+    return done();
+}
+
 class KalvorProcess
 {
 public:
@@ -39,19 +51,14 @@ public:
             return;
         }
         ::WaitForInputIdle(m_process.hProcess, kStartMs);
-        for (int waited = 0; waited < kPolls && !(m_dialog = FindKalvorDialog(m_process.dwProcessId));
-             ++waited)
-            ::Sleep(kPollMs);
-        if (!m_dialog)
+        if (!Await([&] { return (m_dialog = FindKalvorDialog(m_process.dwProcessId)) != nullptr; }))
         {
             ADD_FAILURE() << "the dialog did not appear";
             return;
         }
         // Ready for the user once it is the active window with the caret in the Western field.
         // Before that, its activation could still cancel a click in progress (WM_CANCELMODE).
-        for (int waited = 0; waited < kPolls && !IsReady(); ++waited)
-            ::Sleep(kPollMs);
-        if (!IsReady())
+        if (!Await([&] { return IsReady(); }))
             ADD_FAILURE() << "the dialog did not become active with the focus in the Western field";
     }
 
@@ -119,16 +126,14 @@ public:
     std::wstring AwaitText(int id, const std::wstring& expected) const
     {
         std::wstring text;
-        for (int waited = 0; waited < kPolls && (text = Text(id)) != expected; ++waited)
-            ::Sleep(kPollMs);
+        Await([&] { return (text = Text(id)) == expected; });
         return text;
     }
 
     // Waits until the program has disabled Update, as it does after every conversion, or has ended.
     void AwaitUpdateDisabled() const
     {
-        for (int waited = 0; waited < kPolls && IsRunning() && ::IsWindowEnabled(Item(IDOK)); ++waited)
-            ::Sleep(kPollMs);
+        Await([&] { return !IsRunning() || !::IsWindowEnabled(Item(IDOK)); });
     }
 
 private:

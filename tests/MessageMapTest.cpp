@@ -1,6 +1,6 @@
 // Message maps: lookup order, chaining to the base map, and what stays unhandled.
 #include "DialogEx.h"
-#include "WinApp.h"
+#include "HelpCountingApp.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -53,18 +53,6 @@ TEST(MessageMapTest, ACommandMatchesOnlyItsOwnNotificationCodeAndId)
     EXPECT_EQ(target.log, "");
 }
 
-class App : public CWinApp
-{
-public:
-    int helpRequests = 0;
-    void OnOwnHelp() { ++helpRequests; }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(App, CWinApp)
-ON_COMMAND(ID_HELP, &App::OnOwnHelp)
-END_MESSAGE_MAP()
-
 // A dialog passes the commands its maps leave unhandled to the application object.
 TEST(MessageMapTest, ADialogRoutesUnhandledCommandsToTheApplication)
 {
@@ -75,7 +63,7 @@ TEST(MessageMapTest, ADialogRoutesUnhandledCommandsToTheApplication)
     } dialog;
 
     EXPECT_FALSE(dialog.OnCmdMsg(0, ID_HELP, 0, 0)) << "no application object yet";
-    App app;
+    HelpCountingApp app;
     EXPECT_EQ(AfxGetApp(), &app);
     EXPECT_TRUE(dialog.OnCmdMsg(0, ID_HELP, 0, 0));
     EXPECT_FALSE(dialog.OnCmdMsg(BN_CLICKED, 1, 0, 0));
@@ -84,7 +72,7 @@ TEST(MessageMapTest, ADialogRoutesUnhandledCommandsToTheApplication)
 
 TEST(WinAppTest, RunDeliversMessagesUntilQuitAndReturnsItsExitCode)
 {
-    App app;
+    HelpCountingApp app;
     ::PostQuitMessage(7);
     EXPECT_EQ(app.Run(), 7);
 }

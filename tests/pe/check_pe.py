@@ -57,6 +57,11 @@ def class_ordinal(name):
     return {"button": BUTTON_CLASS, "edit": EDIT, "static": STATIC}.get(str(name).lower(), name)
 
 
+def named(table, dll):
+    """What an import table lists for `dll`, whatever the case of its name."""
+    return next((functions for name, functions in table.items() if name.lower() == dll), [])
+
+
 def check_headers(check, pe, arch, imports):
     machine, magic = MACHINES[arch]
     check.equal("machine", pe.machine, machine)
@@ -72,16 +77,13 @@ def check_headers(check, pe, arch, imports):
     check.equal("checksum agrees with the bytes", hex(pe.stored_checksum()), hex(pe.computed_checksum()))
     dlls = {name.lower() for name in imports}
     check.equal("DLLs beyond those of Windows", sorted(dlls - SYSTEM_DLLS), [])
-    kernel = next((f for name, f in imports.items() if name.lower() == "kernel32.dll"), [])
-    check.equal("registers with the restart manager", "RegisterApplicationRestart" in kernel, True)
+    check.equal("registers with the restart manager", "RegisterApplicationRestart" in named(imports, "kernel32.dll"),
+                True)
 
 
 def check_shell_call(check, pe, imports):
     """The publisher line's ShellExecuteW must resolve when it is first called, and the
     shell must not be loaded at every start."""
-    def named(table, dll):
-        return next((f for name, f in table.items() if name.lower() == dll), [])
-
     check.equal("SHELL32 imported at start-up", named(imports, "shell32.dll"), [])
     delayed = pe.delay_imports()
     # Until its first call, a delay-loaded function's slot holds the address of a stub

@@ -58,53 +58,51 @@ class PeFile:
         at = self.offset(rva)
         return self.data[at:self.data.index(b"\0", at)].decode("ascii")
 
+    def slots(self, rva):
+        """The pointer-sized entries of a table that a zero entry ends, from `rva`."""
+        size = 8 if self.is_pe32_plus else 4
+        at, entries = self.offset(rva), []
+        while entry := int.from_bytes(self.data[at:at + size], "little"):
+            entries.append(entry)
+            at += size
+        return entries
+
+    def function_names(self, rva):
+        """The functions a name table lists: by name, or as #ordinal."""
+        ordinal_bit = 1 << 63 if self.is_pe32_plus else 1 << 31
+        return [f"#{entry & 0xFFFF}" if entry & ordinal_bit else self.c_string(entry + 2) for entry in self.slots(rva)]
+
     def imports(self):
         """{dll name: [function names]}"""
-        rva, size = self.directories[1]
+        rva, _ = self.directories[1]
         result = {}
-        if not rva:
-            return result
-        at = self.offset(rva)
-        thunk_size, ordinal_bit = (8, 1 << 63) if self.is_pe32_plus else (4, 1 << 31)
-        while True:
+        at = self.offset(rva) if rva else None
+        while at is not None:
             lookup, _, _, name, first_thunk = struct.unpack_from("<IIIII", self.data, at)
             if not name:
-                return result
-            functions = []
-            thunk = self.offset(lookup or first_thunk)
-            while True:
-                entry = int.from_bytes(self.data[thunk:thunk + thunk_size], "little")
-                if not entry:
-                    break
-                functions.append(f"#{entry & 0xFFFF}" if entry & ordinal_bit else self.c_string(entry + 2))
-                thunk += thunk_size
-            result[self.c_string(name)] = functions
+                break
+            result[self.c_string(name)] = self.function_names(lookup or first_thunk)
             at += 20
+        return result
 
     def delay_imports(self):
         """{dll name: [(function name, the address its slot holds in the file)]}"""
         rva, _ = self.directories[13]
         result = {}
-        if not rva:
-            return result
-        at = self.offset(rva)
-        slot_size, ordinal_bit = (8, 1 << 63) if self.is_pe32_plus else (4, 1 << 31)
-        while True:
+        at = self.offset(rva) if rva else None
+        while at is not None:
             _, name, _, address_table, name_table, _, _, _ = struct.unpack_from("<8I", self.data, at)
             if not name:
-                return result
-            functions = []
-            names, slots = self.offset(name_table), self.offset(address_table)
-            while True:
-                entry = int.from_bytes(self.data[names:names + slot_size], "little")
-                if not entry:
-                    break
-                function = f"#{entry & 0xFFFF}" if entry & ordinal_bit else self.c_string(entry + 2)
-                functions.append((function, int.from_bytes(self.data[slots:slots + slot_size], "little")))
-                names += slot_size
-                slots += slot_size
-            result[self.c_string(name)] = functions
+                break
+            names = self.function_names(name_table)
+            # A slot that holds 0 ends nothing here: it is read for as many functions as are named.
+            size = 8 if self.is_pe32_plus else 4
+            first = self.offset(address_table)
+            addresses = [int.from_bytes(self.data[first + size * i:first + size * (i + 1)], "little")
+                         for i in range(len(names))]
+            result[self.c_string(name)] = list(zip(names, addresses))
             at += 32
+        return result
 
     def resources(self):
         """[(type, name, language, bytes)], names and types as ints or strings."""

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release twice, from two copies of this checkout in folders of different
-# names, one after the other, and requires the same bytes from both: the archive,
-# SHA256SUMS and both builds' Kalvor.exe.
+# Builds the release, and the x86_64 Kalvor.exe beside it, twice: from two copies of
+# this checkout in folders of different names, one after the other. Requires the same
+# bytes from both: the archive, SHA256SUMS and both builds' Kalvor.exe.
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/../.."
 work=build/reproducible
@@ -15,7 +15,8 @@ for copy in "${copies[@]}"; do
   git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     xargs -0 cp --parents -t "$copy"
-  SOURCE_DATE_EPOCH=$epoch bash "$copy/scripts/release.sh" >"$copy.log" 2>&1 ||
+  { SOURCE_DATE_EPOCH=$epoch bash "$copy/scripts/release.sh" && bash "$copy/scripts/build-kalvor.sh" win64; } \
+    >"$copy.log" 2>&1 ||
     { cat "$copy.log"; echo "FAIL the release did not build in $copy" >&2; exit 1; }
   sleep 1 # a later build, by the clock
 done
