@@ -6,7 +6,6 @@ import os
 import pathlib
 import platform
 import statistics
-import subprocess
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "pe"))
@@ -18,11 +17,10 @@ METRICS = [("startup_ms", "start-up until the dialog is shown and filled (ms)", 
 SIZE_TARGET = 1.25
 
 
-def machine():
+def machine(wine):
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
                  platform.processor())
     memory = next(line.split(":", 1)[1].strip() for line in open("/proc/meminfo") if line.startswith("MemTotal"))
-    wine = subprocess.run(["/usr/lib/wine/wine64", "--version"], capture_output=True, text=True).stdout.strip()
     return f"{os.cpu_count()} cores, {model}, {memory} memory, {platform.system()} {platform.release()}, {wine}"
 
 
@@ -33,6 +31,7 @@ def main():
     parser.add_argument("--baseline", required=True, help="the 32-bit baseline")
     parser.add_argument("--fuzz", default="", help="libFuzzer's closing line")
     parser.add_argument("--command", required=True)
+    parser.add_argument("--wine", required=True, help="the version of the Wine that ran the samples")
     args = parser.parse_args()
 
     samples = {"Kalvor": {}, "Baseline": {}}
@@ -45,7 +44,7 @@ def main():
     out = ["# Benchmarks", "",
            "Kalvor against the smallest honest baseline: a raw Windows API program (`bench/Baseline.cpp`)",
            "showing the same dialog from the same resources and filling the same four rows.", "",
-           f"Command: `{args.command}`", "", f"Machine: {machine()}", "",
+           f"Command: `{args.command}`", "", f"Machine: {machine(args.wine)}", "",
            f"## Start-up and memory ({runs} runs of each, alternating, under Wine)", "",
            "Measured on the x86_64 builds, since 32-bit programs cannot run on this machine. Start-up runs",
            "from process creation until the dialog is shown, filled and idle (WaitForInputIdle).", "",

@@ -28,6 +28,7 @@ mkdir -p build/bench
 KALVOR_WINE_DIR=$(realpath "$session") scripts/wine-exec.sh build/win64/bench/startup_bench.exe "$runs" \
   "Z:$(realpath build/win64/Kalvor.exe)" "Z:$(realpath build/win64/bench/Baseline.exe)" >build/bench/startup.csv
 
-python3 -B bench/report.py --samples build/bench/startup.csv --kalvor build/win32/Kalvor.exe \
-  --baseline build/win32/bench/Baseline.exe --fuzz "$fuzz_line" --command "bash bench/run.sh" >docs/benchmarks.md
+. scripts/wine-loaders.sh win64
+python3 -B bench/report.py --wine "$("$WINE" --version)" --samples build/bench/startup.csv \
+  --kalvor build/win32/Kalvor.exe --baseline build/win32/bench/Baseline.exe --fuzz "$fuzz_line" --command "bash bench/run.sh" >docs/benchmarks.md
 cat docs/benchmarks.md

@@ -9,7 +9,8 @@ scripts/build-kalvor.sh win32 win64
 # The 32-bit release build where Wine's 32-bit loader runs; elsewhere (these machines'
 # kernels refuse 32-bit programs) the x86_64 build of the same sources, in the tests' session.
 exe=build/win64/Kalvor.exe arch=win64
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+. scripts/wine-loaders.sh win32
+if "$WINE" --version >/dev/null 2>&1; then
   exe=build/win32/Kalvor.exe arch=win32
 fi
 session=build/$arch/wine

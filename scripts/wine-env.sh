@@ -9,9 +9,4 @@ export WINEDEBUG=-all
 # No Mono and no Gecko: nothing here needs them, and installing them would prompt. No menu
 # builder: it would write desktop entries for the prefix under the user's home.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The loaders by name: Wine's launcher would pick the 32-bit one for a 32-bit program
-# even where this kernel cannot run it.
-case "$WINEARCH" in
-  win32) WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32 ;;
-  *) WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64 ;;
-esac
+. "$(dirname "${BASH_SOURCE[0]}")/wine-loaders.sh" "$WINEARCH"

@@ -1,0 +1,9 @@
+# Sourced: how Wine is started on this machine, for one architecture.
+# Usage: . scripts/wine-loaders.sh win32|win64   (sets WINE and WINESERVER)
+# The loaders by name: Wine's launcher would pick the 32-bit one for a 32-bit program
+# even where this kernel cannot run it.
+case "$1" in
+  win32) WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32 ;;
+  win64) WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64 ;;
+  *) echo "wine-loaders.sh: no such architecture: '$1' (win32 or win64)" >&2; return 2 ;;
+esac
