@@ -7,3 +7,6 @@ case "$1" in
   win64) WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64 ;;
   *) echo "wine-loaders.sh: no such architecture: '$1' (win32 or win64)" >&2; return 2 ;;
 esac
+# Wine turns Windows paths and texts into bytes by the locale: without a UTF-8 one it cannot
+# even open a prefix whose path is not ASCII. C.UTF-8 is built into every Debian's C library.
+export LC_ALL=C.UTF-8
