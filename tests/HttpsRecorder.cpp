@@ -1,7 +1,7 @@
 #include "HttpsRecorder.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 
 namespace
 {
@@ -46,10 +46,15 @@ HttpsRecorder::~HttpsRecorder()
 
 std::string HttpsRecorder::Log() const
 {
-    std::ifstream log(std::string(m_log.begin(), m_log.end()));
-    std::string line, all;
-    while (std::getline(log, line))
-        all += line + "\n";
+    // By its wide name: the folder may have a name that no narrow code page can spell.
+    FILE* log = _wfopen(m_log.c_str(), L"r");
+    if (!log)
+        return {};
+    std::string all;
+    char chunk[256];
+    while (const std::size_t read = std::fread(chunk, 1, sizeof(chunk), log))
+        all.append(chunk, read);
+    std::fclose(log);
     return all;
 }
 
