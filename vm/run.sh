@@ -4,21 +4,24 @@
 # with a memory layer over it and 32-bit Wine added, and this checkout, writable,
 # at its own path; the command starts in the checkout. One guest at a time per checkout.
 #   vm/run.sh [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...]
+#   vm/run.sh --check-path    only says whether the guest can share this checkout's path
 set -euo pipefail
 checkout=$(realpath "$(dirname "$(realpath "$0")")/..")
 timeout=1800 memory=2048
+case "$checkout" in
+  # qemu reads the shared folders' paths from comma-separated options.
+  *,*) echo "vm: the guest cannot share a checkout whose path holds a comma; clone it elsewhere: $checkout" >&2
+    exit 2 ;;
+esac
 while [ $# -gt 0 ]; do
   case "$1" in
     --timeout) timeout=$2; shift 2 ;;
     --memory) memory=$2; shift 2 ;;
+    --check-path) exit 0 ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...]" >&2; exit 2; }
-case "$checkout" in
-  # qemu reads the shared folders' paths from comma-separated options.
-  *,*) echo "vm: the checkout's path may not hold a comma: $checkout" >&2; exit 2 ;;
-esac
+[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...] | --check-path" >&2; exit 2; }
 
 "$checkout/vm/prepare.sh"
 vm=$checkout/build/vm
