@@ -1,8 +1,30 @@
 #include "WinApp.h"
 
+namespace
+{
+
+// A DLL that any code of the process loads by bare name comes from the system folder only:
+// never from the program's own folder, where a downloaded file may wait beside it, nor from
+// the current one. Looked up, not imported: Windows 7 without its loader update (KB2533623)
+// lacks the call, and there the program starts as before, with the system's default search.
+void LoadDllsFromTheSystemFolderOnly()
+{
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    const FARPROC found = kernel ? ::GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
+    if (!found)
+        return;
+    // Through void (*)() as the language allows: the export takes one DWORD and returns BOOL.
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(found))(
+        LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+} // namespace
+
 // The program's entry point: everything the program does starts from its application object.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    LoadDllsFromTheSystemFolderOnly();
     CWinApp* app = AfxGetApp();
     if (!app || !app->InitInstance())
         return 0;
