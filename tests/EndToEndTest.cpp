@@ -3,12 +3,16 @@
 #include "HttpsRecorder.h"
 #include "KalvorConfig.h"
 #include "KalvorWindow.h"
+#include "PlantedDll.h"
+#include "TestFolder.h"
 #include "resource.h"
 
 #include <windows.h>
 
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <string>
+#include <tlhelp32.h>
 
 namespace
 {
@@ -30,22 +34,57 @@ template <class Condition> bool Await(Condition done)
     return done();
 }
 
+// The program as users run it: a copy of the KALVOR_EXE under test, unpacked into a Downloads
+// folder (whose name has Japanese characters and a space, as a Japanese user's folders do) where
+// a web page has also dropped a DLL.
+class DownloadsFolder : public testing::Environment
+{
+public:
+    static std::wstring Folder() { return FolderOfThisProgram() + L"ダウンロード フォルダー\\"; }
+    static std::wstring Program() { return Folder() + L"Kalvor.exe"; }
+    // The file name of the DLL planted beside it.
+    static std::wstring PlantedDll() { return m_plantedDll; }
+
+    void SetUp() override
+    {
+        const wchar_t* exe = _wgetenv(L"KALVOR_EXE");
+        const wchar_t* dll = _wgetenv(L"KALVOR_PLANTED_DLL");
+        ASSERT_TRUE(exe && dll) << "KALVOR_EXE and KALVOR_PLANTED_DLL name the program and the DLL to plant";
+        const std::wstring dllPath = dll;
+        m_plantedDll = dllPath.substr(dllPath.find_last_of(L"\\/") + 1);
+        ::CreateDirectoryW(Folder().c_str(), nullptr); // left over if an earlier run was killed
+        ASSERT_TRUE(::CopyFileW(exe, Program().c_str(), FALSE))
+            << "cannot copy the program: " << ::GetLastError();
+        ASSERT_TRUE(::CopyFileW(dll, (Folder() + m_plantedDll).c_str(), FALSE))
+            << "cannot plant the DLL: " << ::GetLastError();
+    }
+
+    void TearDown() override
+    {
+        ::DeleteFileW(Program().c_str());
+        ::DeleteFileW((Folder() + m_plantedDll).c_str());
+        ::RemoveDirectoryW(Folder().c_str());
+    }
+
+private:
+    static inline std::wstring m_plantedDll;
+};
+
+[[maybe_unused]] const testing::Environment* const downloadsFolder =
+    testing::AddGlobalTestEnvironment(new DownloadsFolder);
+
 class KalvorProcess
 {
 public:
     explicit KalvorProcess(const std::wstring& arguments)
     {
-        const wchar_t* exe = _wgetenv(L"KALVOR_EXE");
-        if (!exe)
-        {
-            ADD_FAILURE() << "KALVOR_EXE names no program";
-            return;
-        }
-        std::wstring commandLine = L"\"" + std::wstring(exe) + L"\" " + arguments;
+        // Started from its folder, as a double click in Explorer starts it.
+        const std::wstring exe = DownloadsFolder::Program();
+        std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        if (!::CreateProcessW(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &m_process))
+        if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              DownloadsFolder::Folder().c_str(), &startup, &m_process))
         {
             ADD_FAILURE() << "cannot start the program: error " << ::GetLastError();
             return;
@@ -128,6 +167,56 @@ public:
         std::wstring text;
         Await([&] { return (text = Text(id)) == expected; });
         return text;
+    }
+
+    // Whether the program has a module of this file name loaded.
+    bool HasModule(const wchar_t* name) const
+    {
+        const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, m_process.dwProcessId);
+        if (snapshot == INVALID_HANDLE_VALUE)
+        {
+            ADD_FAILURE() << "cannot list the program's modules: error " << ::GetLastError();
+            return false;
+        }
+        MODULEENTRY32W module{};
+        module.dwSize = sizeof(module);
+        bool found = false;
+        for (BOOL more = ::Module32FirstW(snapshot, &module); more && !found;
+             more = ::Module32NextW(snapshot, &module))
+            found = _wcsicmp(module.szModule, name) == 0;
+        ::CloseHandle(snapshot);
+        return found;
+    }
+
+    // The program loads a DLL by its bare name, as any of its code that loads a DLL by name
+    // would: on a thread started in it at LoadLibraryW. Returns whether the load succeeded.
+    bool LoadsByName(const wchar_t* dll) const
+    {
+        const SIZE_T bytes = (std::wcslen(dll) + 1) * sizeof(wchar_t);
+        void* name =
+            ::VirtualAllocEx(m_process.hProcess, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!name || !::WriteProcessMemory(m_process.hProcess, name, dll, bytes, nullptr))
+        {
+            ADD_FAILURE() << "cannot write into the program: error " << ::GetLastError();
+            return false;
+        }
+        // KERNEL32 lies at the same address in every process of one architecture.
+        const auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
+        const HANDLE thread =
+            ::CreateRemoteThread(m_process.hProcess, nullptr, 0, loadLibrary, name, 0, nullptr);
+        if (!thread)
+        {
+            ADD_FAILURE() << "cannot start a thread in the program: error " << ::GetLastError();
+            return false;
+        }
+        // The thread's exit code is the low half of the module handle: zero when the load was refused.
+        DWORD module = 0;
+        EXPECT_EQ(::WaitForSingleObject(thread, kStartMs), WAIT_OBJECT_0) << "LoadLibraryW did not return";
+        ::GetExitCodeThread(thread, &module);
+        ::CloseHandle(thread);
+        ::VirtualFreeEx(m_process.hProcess, name, 0, MEM_RELEASE);
+        return module != 0;
     }
 
     // Waits until the program has disabled Update, as it does after every conversion, or has ended.
@@ -220,20 +309,33 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
-// The program loads the shell only when the line is clicked.
-TEST(EndToEndTest, ThePublisherLineOpensThePageThroughTheShell)
+// From a Downloads folder where a web page has dropped a DLL: the program loads no DLL from its
+// own folder, even when asked for one by name, and loads the shell only when the publisher line
+// is clicked, which opens the page once.
+TEST(EndToEndTest, LoadsNothingPlantedBesideItAndTheShellOnlyForThePublisherLine)
 {
+    const HANDLE plantedDllRan = ::CreateEventW(nullptr, TRUE, FALSE, kPlantedDllRanEvent);
+    ASSERT_NE(plantedDllRan, nullptr);
     HttpsRecorder shell;
     ASSERT_TRUE(shell.IsInstalled());
     KalvorProcess kalvor(L"");
     ASSERT_NE(kalvor.Dialog(), nullptr);
+
+    EXPECT_FALSE(kalvor.LoadsByName(DownloadsFolder::PlantedDll().c_str()))
+        << "a DLL was loaded from the program's own folder";
+    EXPECT_EQ(::WaitForSingleObject(plantedDllRan, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the planted DLL ran";
+    EXPECT_FALSE(kalvor.HasModule(L"shell32.dll")) << "the shell was loaded before it was needed";
+
     ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONDOWN, MK_LBUTTON, 0);
     ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONUP, 0, 0);
     const std::wstring url = KALVOR_PUBLISHER_URL;
     EXPECT_EQ(shell.OpenedAddresses(), std::string(url.begin(), url.end()) + "\n");
+    EXPECT_TRUE(kalvor.HasModule(L"shell32.dll"));
     EXPECT_TRUE(kalvor.IsRunning());
     ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(kalvor.ExitCode(), 0);
+    ::CloseHandle(plantedDllRan);
 }
 
 } // namespace

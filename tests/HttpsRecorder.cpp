@@ -1,5 +1,7 @@
 #include "HttpsRecorder.h"
 
+#include "TestFolder.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -7,14 +9,6 @@ namespace
 {
 
 const wchar_t* const kHandlerKey = L"Software\\Classes\\https\\shell\\open\\command";
-
-std::wstring ThisFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 bool SetHandler(const std::wstring& command)
 {
@@ -24,7 +18,7 @@ bool SetHandler(const std::wstring& command)
 
 } // namespace
 
-HttpsRecorder::HttpsRecorder() : m_log(ThisFolder() + L"opened-addresses.txt")
+HttpsRecorder::HttpsRecorder() : m_log(FolderOfThisProgram() + L"opened-addresses.txt")
 {
     ::DeleteFileW(m_log.c_str());
     wchar_t saved[1024] = {};
@@ -32,7 +26,7 @@ HttpsRecorder::HttpsRecorder() : m_log(ThisFolder() + L"opened-addresses.txt")
     m_hadHandler = ::RegGetValueW(HKEY_LOCAL_MACHINE, kHandlerKey, nullptr, RRF_RT_REG_SZ, nullptr, saved,
                                   &bytes) == ERROR_SUCCESS;
     m_savedHandler = saved;
-    m_installed = SetHandler(L"\"" + ThisFolder() + L"url_recorder.exe\" \"" + m_log + L"\" \"%1\"");
+    m_installed = SetHandler(L"\"" + FolderOfThisProgram() + L"url_recorder.exe\" \"" + m_log + L"\" \"%1\"");
 }
 
 HttpsRecorder::~HttpsRecorder()
