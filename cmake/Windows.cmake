@@ -21,5 +21,13 @@ function(kalvor_windows_program target)
   kalvor_windows_code(${target})
   target_link_options(${target} PRIVATE -municode -s -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat
                       -Wl,--no-insert-timestamp)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # No code of the image registers a structured exception handler (none touches the handler
+    # chain at %fs:0), so it declares that none of its code may be called as one.
+    target_link_options(${target} PRIVATE -Wl,--no-seh)
+  else()
+    # ASLR over the whole 64-bit address space.
+    target_link_options(${target} PRIVATE -Wl,--high-entropy-va)
+  endif()
 endfunction()
 enable_language(RC)
