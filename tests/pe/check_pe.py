@@ -10,11 +10,15 @@ import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from pe_reader import (RT_DIALOG, RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION, PeFile, parse_dialogex,
-                       parse_version_block)
+from pe_reader import (RT_DIALOG, RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION, SCN_EXECUTE, SCN_SHARED,
+                       SCN_WRITE, PeFile, parse_dialogex, parse_version_block)
 
 JAPANESE, ENGLISH_US = 1041, 1033
 MACHINES = {"x86": (0x14C, 0x10B), "amd64": (0x8664, 0x20B)}
+# DllCharacteristics and Characteristics flags.
+HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x20, 0x40, 0x100, 0x400
+RELOCS_STRIPPED = 0x1
+IMPORT_DIRECTORY, BASE_RELOCATION_DIRECTORY, IMPORT_ADDRESS_DIRECTORY = 1, 5, 12
 # The DLLs of Windows itself that the program may use; nothing of the toolchain's.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "comctl32.dll", "msvcrt.dll"}
 
@@ -42,13 +46,13 @@ def expected_controls(publisher_line):
 class Checker:
     def __init__(self):
         self.passed = 0
-        self.failed = 0
+        self.failures = []
 
     def equal(self, what, actual, expected):
         if actual == expected:
             self.passed += 1
         else:
-            self.failed += 1
+            self.failures.append(what)
             print(f"FAIL {what}: {actual!r}, expected {expected!r}")
 
 
@@ -67,10 +71,6 @@ def check_headers(check, pe, arch, imports):
     check.equal("machine", pe.machine, machine)
     check.equal("optional header", pe.magic, magic)
     check.equal("subsystem (2: Windows GUI)", pe.subsystem, 2)
-    check.equal("ASLR (dynamic base)", bool(pe.dll_characteristics & 0x40), True)
-    check.equal("DEP (NX compatible)", bool(pe.dll_characteristics & 0x100), True)
-    # ASLR needs the relocations to move the image.
-    check.equal("relocations kept", (pe.characteristics & 0x1, pe.directories[5][0] != 0), (0, True))
     check.equal("symbol table stripped", (pe.symbol_table, pe.symbol_count), (0, 0))
     # No link time in the header: the same sources give the same bytes.
     check.equal("time stamp", pe.timestamp, 0)
@@ -79,6 +79,27 @@ def check_headers(check, pe, arch, imports):
     check.equal("DLLs beyond those of Windows", sorted(dlls - SYSTEM_DLLS), [])
     check.equal("registers with the restart manager", "RegisterApplicationRestart" in named(imports, "kernel32.dll"),
                 True)
+
+
+def check_hardening(check, pe, arch):
+    """The rules a Windows reviewer's binary analyser checks in an image that GCC built."""
+    check.equal("ASLR (dynamic base)", bool(pe.dll_characteristics & DYNAMIC_BASE), True)
+    # ASLR needs the relocations to move the image.
+    check.equal("relocations kept",
+                (pe.characteristics & RELOCS_STRIPPED, pe.directories[BASE_RELOCATION_DIRECTORY][0] != 0), (0, True))
+    check.equal("DEP (NX compatible)", bool(pe.dll_characteristics & NX_COMPAT), True)
+    if arch == "amd64":
+        check.equal("high-entropy ASLR", bool(pe.dll_characteristics & HIGH_ENTROPY_VA), True)
+    else:
+        # GNU ld writes no SafeSEH table: an x86 image declares that it has no handlers at all.
+        check.equal("no structured exception handlers (NO_SEH)", bool(pe.dll_characteristics & NO_SEH), True)
+    check.equal("sections writable and executable",
+                [s.name for s in pe.sections if s.flags & SCN_WRITE and s.flags & SCN_EXECUTE], [])
+    check.equal("sections shared and writable",
+                [s.name for s in pe.sections if s.flags & SCN_SHARED and s.flags & SCN_WRITE], [])
+    tables = {pe.section_of(rva) for rva, _ in (pe.directories[IMPORT_DIRECTORY],
+                                                pe.directories[IMPORT_ADDRESS_DIRECTORY]) if rva}
+    check.equal("import tables in executable sections", [s.name for s in tables if s.flags & SCN_EXECUTE], [])
 
 
 def check_shell_call(check, pe, imports):
@@ -190,28 +211,38 @@ def check_manifest(check, resources, arch):
     check.equal("DPI awareness", dpi, ["true"])
 
 
-def main():
+def parse_arguments(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("exe")
     parser.add_argument("--arch", choices=sorted(MACHINES), required=True)
     parser.add_argument("--company", required=True)
     parser.add_argument("--copyright", required=True)
     parser.add_argument("--publisher-line", required=True)
-    args = parser.parse_args()
+    return parser.parse_args(argv)
 
-    with open(args.exe, "rb") as f:
-        pe = PeFile(f.read())
+
+def check_image(data, args):
+    """Every check of the file's bytes; returns the Checker with what passed and what failed."""
+    pe = PeFile(data)
     check = Checker()
     imports = pe.imports()
     check_headers(check, pe, args.arch, imports)
+    check_hardening(check, pe, args.arch)
     check_shell_call(check, pe, imports)
     resources = pe.resources()
     check_dialog(check, resources, args.publisher_line)
     check_icon(check, resources)
     check_version(check, resources, args.company, args.copyright)
     check_manifest(check, resources, args.arch)
-    print(f"{args.exe}: {check.passed} passed, {check.failed} failed")
-    return 1 if check.failed else 0
+    return check
+
+
+def main():
+    args = parse_arguments()
+    with open(args.exe, "rb") as f:
+        check = check_image(f.read(), args)
+    print(f"{args.exe}: {check.passed} passed, {len(check.failures)} failed")
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

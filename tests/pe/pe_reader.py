@@ -1,7 +1,13 @@
 """A small reader of Windows PE executables: headers, imports and resources."""
+import collections
 import struct
 
 RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
+# Section flags.
+SCN_EXECUTE, SCN_WRITE, SCN_SHARED = 0x20000000, 0x80000000, 0x10000000
+
+# `offset` is where the section's bytes lie in the file, `flags` its characteristics.
+Section = collections.namedtuple("Section", "name rva size offset flags")
 
 
 class PeFile:
@@ -14,6 +20,7 @@ class PeFile:
             raise ValueError("no PE signature")
         (self.machine, sections, self.timestamp, self.symbol_table, self.symbol_count, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.characteristics_offset = pe + 22
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.is_pe32_plus = self.magic == 0x20B
@@ -24,13 +31,17 @@ class PeFile:
         self.image_size = struct.unpack_from("<I", data, optional + 56)[0]
         self.checksum_offset = optional + 64
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
+        self.dll_characteristics_offset = optional + 70
         directories = optional + (112 if self.is_pe32_plus else 96)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         self.sections = []
         table = optional + optional_size
         for i in range(sections):
             name, vsize, rva, raw_size, raw_offset = struct.unpack_from("<8sIIII", data, table + 40 * i)
-            self.sections.append((name.rstrip(b"\0").decode(), rva, max(vsize, raw_size), raw_offset))
+            flags = struct.unpack_from("<I", data, table + 40 * i + 36)[0]
+            self.sections.append(Section(name.rstrip(b"\0").decode(), rva, max(vsize, raw_size), raw_offset, flags))
+        # Where section i's flags lie in the file.
+        self.section_flags_offsets = [table + 40 * i + 36 for i in range(sections)]
 
     def stored_checksum(self):
         return struct.unpack_from("<I", self.data, self.checksum_offset)[0]
@@ -48,11 +59,15 @@ class PeFile:
             total = (total & 0xFFFF) + (total >> 16)
         return total + len(self.data)
 
-    def offset(self, rva):
-        for _, start, size, raw in self.sections:
-            if start <= rva < start + size:
-                return raw + rva - start
+    def section_of(self, rva):
+        for section in self.sections:
+            if section.rva <= rva < section.rva + section.size:
+                return section
         raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def offset(self, rva):
+        section = self.section_of(rva)
+        return section.offset + rva - section.rva
 
     def c_string(self, rva):
         at = self.offset(rva)
