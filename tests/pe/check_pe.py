@@ -3,7 +3,7 @@
 security flags, imported DLLs, and the resources (dialog, icon, version record,
 manifest) byte for byte as the loader will read them.
 
-    check_pe.py EXE --arch x86|amd64 --company NAME --copyright TEXT --publisher-line TEXT
+    check_pe.py EXE --arch x86|amd64 --version VERSION --company NAME --copyright TEXT --publisher-line TEXT
 """
 import argparse
 import struct
@@ -161,7 +161,7 @@ def check_icon(check, resources):
                 [(16, 16, 1, 4, True, True), (16, 16, 1, 8, True, True), (16, 16, 1, 32, True, True)])
 
 
-def check_version(check, resources, company, copyright_line):
+def check_version(check, resources, version, company, copyright_line):
     versions = [r for r in resources if r[0] == RT_VERSION]
     check.equal("version records (name, language)", [(r[1], r[2]) for r in versions], [(1, JAPANESE)])
     if not versions:
@@ -170,8 +170,11 @@ def check_version(check, resources, company, copyright_line):
     check.equal("version record key", key, "VS_VERSION_INFO")
     (signature, _, file_ms, file_ls, product_ms, product_ls, mask, flags, os, file_type,
      subtype) = struct.unpack_from("<11I", fixed, 0)
+    numbers = [int(part) for part in version.split(".")]
+    numbers += [0] * (4 - len(numbers))
+    most, least = numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]
     check.equal("fixed file info", (hex(signature), file_ms, file_ls, product_ms, product_ls),
-                (hex(0xFEEF04BD), 0x00010000, 1, 0x00010000, 1))
+                (hex(0xFEEF04BD), most, least, most, least))
     check.equal("flags mask, flags, OS, type, subtype", (hex(mask), flags, hex(os), file_type, subtype),
                 (hex(0x3F), 0, hex(0x40004), 1, 0))
     blocks = {k: (v, c) for k, v, c in children}
@@ -181,12 +184,12 @@ def check_version(check, resources, company, copyright_line):
     check.equal("version strings", strings, {
         "CompanyName": company,
         "FileDescription": "昭和・平成・令和・西暦変換",
-        "FileVersion": "1.0.0.1",
+        "FileVersion": version,
         "InternalName": "Kalvor.exe",
         "LegalCopyright": copyright_line,
         "OriginalFilename": "Kalvor.exe",
         "ProductName": "Kalvor.exe",
-        "ProductVersion": "1.0.0.1",
+        "ProductVersion": version,
     })
     variables = {k: v for k, v, _ in blocks.get("VarFileInfo", (b"", []))[1]}
     translation = variables.get("Translation", b"\0\0\0\0")
@@ -215,6 +218,7 @@ def parse_arguments(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("exe")
     parser.add_argument("--arch", choices=sorted(MACHINES), required=True)
+    parser.add_argument("--version", required=True, help="the project's version, as project() gives it")
     parser.add_argument("--company", required=True)
     parser.add_argument("--copyright", required=True)
     parser.add_argument("--publisher-line", required=True)
@@ -232,7 +236,7 @@ def check_image(data, args):
     resources = pe.resources()
     check_dialog(check, resources, args.publisher_line)
     check_icon(check, resources)
-    check_version(check, resources, args.company, args.copyright)
+    check_version(check, resources, args.version, args.company, args.copyright)
     check_manifest(check, resources, args.arch)
     return check
 
