@@ -9,8 +9,7 @@ set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 scripts/install-deps.sh
 scripts/build-kalvor.sh win32
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)
-archive=Kalvor-$version-win32.zip
+archive=$(cat build/win32/release-archive-name)
 
 out=build/release
 rm -rf "$out"
