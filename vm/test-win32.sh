@@ -17,4 +17,6 @@ mkdir -p "$layer/upper" "$layer/work"
 mount -t overlay -o "lowerdir=$session/prefix,upperdir=$layer/upper,workdir=$layer/work" prefix-layer "$session/prefix"
 
 echo "guest: the tests"
-ctest --preset win32 --label-regex wine -j2 "$@"
+# The signed program that one test starts is made on the host, by the file checks of the
+# win32 lane (the signing test), which run before the guest: it is not signed again here.
+ctest --preset win32 --label-regex wine --fixture-exclude-setup SignedKalvor -j2 "$@"
