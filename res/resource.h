@@ -5,6 +5,9 @@
 #define IDD_KALVOR_DIALOG 102
 #define IDR_MAINFRAME 128
 
+// The dialog's caption: other programs, the tests among them, find the program's window by it.
+#define KALVOR_DIALOG_CAPTION "昭和・平成・令和・西暦"
+
 // The year field of row r is IDC_WESTERN_YEAR + r; its input marker IDC_WESTERN_MARK + r.
 #define IDC_WESTERN_YEAR 1000
 #define IDC_REIWA_YEAR 1001

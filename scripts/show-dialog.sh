@@ -5,7 +5,8 @@
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 exe=$1 session=$2 arch=$3 screenshot=$4 keep=${5:-}
-caption="昭和・平成・令和・西暦"
+caption=$(sed -n 's/^#define KALVOR_DIALOG_CAPTION "\(.*\)"$/\1/p' "$here/../res/resource.h")
+[ -n "$caption" ] || { echo "show-dialog.sh: no KALVOR_DIALOG_CAPTION in res/resource.h" >&2; exit 1; }
 
 "$here/wine-session.sh" start "$session" "$arch" >/dev/null
 program=""

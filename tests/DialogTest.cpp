@@ -354,7 +354,7 @@ TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
     DialogDriver::Run([&](DialogDriver& d) {
         wchar_t caption[64] = {};
         ::GetWindowTextW(d.Dialog(), caption, 64);
-        EXPECT_STREQ(caption, L"昭和・平成・令和・西暦");
+        EXPECT_STREQ(caption, L"" KALVOR_DIALOG_CAPTION);
         const LONG style = ::GetWindowLongW(d.Dialog(), GWL_STYLE);
         EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_SYSMENU),
                   WS_MINIMIZEBOX | WS_SYSMENU);
