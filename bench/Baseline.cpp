@@ -2,19 +2,23 @@
 // dialog template and resources, the four rows filled from the current year and
 // the first row armed, on nothing but the Windows API and the year offsets.
 // Kalvor's costs are measured against it.
-#include "Calendar.h"
-#include "resource.h"
+#include "RowControls.h"
 
 #include <windows.h>
 
 namespace
 {
 
+void HideMarkers(HWND dialog)
+{
+    for (int row = 0; row < CalendarKindCount; ++row)
+        ::ShowWindow(::GetDlgItem(dialog, MarkerId(row)), SW_HIDE);
+}
+
 void ArmRow(HWND dialog, int row)
 {
-    for (int mark = IDC_WESTERN_MARK; mark <= IDC_SHOWA_MARK; ++mark)
-        ::ShowWindow(::GetDlgItem(dialog, mark), SW_HIDE);
-    ::ShowWindow(::GetDlgItem(dialog, IDC_WESTERN_MARK + row), SW_SHOW);
+    HideMarkers(dialog);
+    ::ShowWindow(::GetDlgItem(dialog, MarkerId(row)), SW_SHOW);
     ::EnableWindow(::GetDlgItem(dialog, IDOK), TRUE);
 }
 
@@ -26,22 +30,21 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         const HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
         ::SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         ::SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-        for (int mark = IDC_WESTERN_MARK; mark <= IDC_SHOWA_MARK; ++mark)
-            ::ShowWindow(::GetDlgItem(dialog, mark), SW_HIDE);
+        HideMarkers(dialog);
         SYSTEMTIME now{};
         ::GetLocalTime(&now);
         for (int row = 0; row < CalendarKindCount; ++row)
         {
             const int year = now.wYear - CalendarOffset(static_cast<CalendarKind>(row));
-            ::SetDlgItemInt(dialog, IDC_WESTERN_YEAR + row, static_cast<UINT>(year), TRUE);
-            ::SendDlgItemMessageW(dialog, IDC_WESTERN_YEAR + row, EM_LIMITTEXT, 4, 0);
+            ::SetDlgItemInt(dialog, YearFieldId(row), static_cast<UINT>(year), TRUE);
+            ::SendDlgItemMessageW(dialog, YearFieldId(row), EM_LIMITTEXT, 4, 0);
         }
         ::EnableWindow(::GetDlgItem(dialog, IDOK), FALSE);
         return TRUE;
     }
     case WM_COMMAND:
         if (HIWORD(wParam) == EN_SETFOCUS)
-            ArmRow(dialog, LOWORD(wParam) - IDC_WESTERN_YEAR);
+            ArmRow(dialog, RowOfYearField(LOWORD(wParam)));
         else if (LOWORD(wParam) == IDCANCEL)
             ::EndDialog(dialog, IDCANCEL);
         return TRUE;

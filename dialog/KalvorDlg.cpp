@@ -2,25 +2,15 @@
 
 #include "KalvorConfig.h"
 #include "PaintDC.h"
+#include "RowControls.h"
 #include "Shell.h"
 #include "WinApp.h"
-#include "resource.h"
 
 namespace
 {
 
 // What the user may type or paste into a year field; the dialog itself writes longer results.
 constexpr WPARAM kYearFieldInputLimit = 4;
-
-int YearFieldId(int row)
-{
-    return IDC_WESTERN_YEAR + row;
-}
-
-int MarkerId(int row)
-{
-    return IDC_WESTERN_MARK + row;
-}
 
 } // namespace
 

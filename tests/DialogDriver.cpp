@@ -1,8 +1,8 @@
 #include "DialogDriver.h"
 
 #include "KalvorDlg.h"
+#include "RowControls.h"
 #include "WinApp.h"
-#include "resource.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ DialogDriver::RowTexts DialogDriver::FieldTexts() const
 {
     RowTexts texts;
     for (int row = 0; row < kRows; ++row)
-        texts[static_cast<std::size_t>(row)] = Text(IDC_WESTERN_YEAR + row);
+        texts[static_cast<std::size_t>(row)] = Text(YearFieldId(row));
     return texts;
 }
 
@@ -73,7 +73,7 @@ std::vector<int> DialogDriver::ShownMarkers() const
     std::vector<int> rows;
     for (int row = 0; row < kRows; ++row)
     {
-        if (IsVisible(IDC_WESTERN_MARK + row))
+        if (IsVisible(MarkerId(row)))
             rows.push_back(row);
     }
     return rows;

@@ -2,7 +2,7 @@
 #include "DialogDriver.h"
 #include "HelpCountingApp.h"
 #include "KalvorConfig.h"
-#include "resource.h"
+#include "RowControls.h"
 
 #include <array>
 #include <fstream>
@@ -15,7 +15,6 @@ namespace
 {
 
 constexpr int kRows = DialogDriver::kRows;
-const std::array<int, kRows> kFields = {IDC_WESTERN_YEAR, IDC_REIWA_YEAR, IDC_HEISEI_YEAR, IDC_SHOWA_YEAR};
 
 int CurrentYear()
 {
@@ -55,7 +54,7 @@ TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsTyped)
 {
     const Conversion& c = GetParam();
     DialogDriver::Run([&](DialogDriver& d) {
-        d.Focus(kFields[c.source]);
+        d.Focus(YearFieldId(c.source));
         EXPECT_EQ(d.MarkedRow(), c.source);
         EXPECT_TRUE(d.IsEnabled(IDOK));
         d.TypeOver(c.typed);
@@ -64,7 +63,7 @@ TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsTyped)
         else
             d.Click(IDOK);
         for (int row = 0; row < kRows; ++row)
-            EXPECT_EQ(d.Text(kFields[row]), c.expected[row]) << "row " << row;
+            EXPECT_EQ(d.Text(YearFieldId(row)), c.expected[row]) << "row " << row;
         EXPECT_EQ(d.MarkedRow(), c.source);
         EXPECT_FALSE(d.IsEnabled(IDOK));
         EXPECT_FALSE(d.HasEnded());
@@ -226,7 +225,7 @@ TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
     const INT_PTR result = DialogDriver::Run([](DialogDriver& d) {
         for (int i = 0; i < 20; ++i)
         {
-            d.Focus(kFields[i % kRows]);
+            d.Focus(YearFieldId(i % kRows));
             if (i % 2)
                 d.Press(VK_RETURN);
             else

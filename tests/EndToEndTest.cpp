@@ -4,8 +4,8 @@
 #include "KalvorConfig.h"
 #include "KalvorWindow.h"
 #include "PlantedDll.h"
+#include "RowControls.h"
 #include "TestFolder.h"
-#include "resource.h"
 
 #include <windows.h>
 
@@ -293,7 +293,7 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
     ASSERT_NE(kalvor.Dialog(), nullptr);
     for (int i = 0; i < 40; ++i)
     {
-        const int field = IDC_WESTERN_YEAR + i % 4;
+        const int field = YearFieldId(i % CalendarKindCount);
         kalvor.Focus(field);
         ASSERT_TRUE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1;
         if (i % 2)

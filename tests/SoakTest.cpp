@@ -8,7 +8,7 @@
 // that the time limit (KALVOR_SOAK_SECONDS) cuts short fails and says so.
 #include "Calendar.h"
 #include "DialogDriver.h"
-#include "resource.h"
+#include "RowControls.h"
 
 #include <array>
 #include <chrono>
@@ -42,16 +42,16 @@ struct Observer
 
     void OnCommand(WORD code, WORD id)
     {
-        if (code == EN_SETFOCUS && id >= IDC_WESTERN_YEAR && id < IDC_WESTERN_YEAR + kRows)
+        if (code == EN_SETFOCUS && RowOfYearField(id) >= 0)
         {
             armed = true;
-            inputRow = id - IDC_WESTERN_YEAR;
+            inputRow = RowOfYearField(id);
         }
         else if (code == BN_CLICKED && id == IDOK)
         {
             Conversion c{inputRow, 0, {}};
-            c.value = static_cast<std::int32_t>(
-                ::GetDlgItemInt(d.Dialog(), IDC_WESTERN_YEAR + inputRow, nullptr, TRUE));
+            c.value =
+                static_cast<std::int32_t>(::GetDlgItemInt(d.Dialog(), YearFieldId(inputRow), nullptr, TRUE));
             c.before = d.FieldTexts();
             conversion = c;
             armed = false;
@@ -92,7 +92,7 @@ public:
         case 1: {
             const int row = Pick(kRows);
             what << "click into row " << row;
-            m_d.Click(IDC_WESTERN_YEAR + row);
+            m_d.Click(YearFieldId(row));
             break;
         }
         case 2:
@@ -127,7 +127,7 @@ public:
             const int row = Pick(kRows);
             const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
             what << "another program sets row " << row << " to '" << Narrow(shape) << "'";
-            ::SetDlgItemTextW(m_d.Dialog(), IDC_WESTERN_YEAR + row, shape);
+            ::SetDlgItemTextW(m_d.Dialog(), YearFieldId(row), shape);
             m_d.Pump();
             break;
         }
