@@ -1,5 +1,6 @@
 // The real program as a process under Wine, found and driven from this process
 // as another program (or an accessibility tool) would.
+#include "Bounds.h"
 #include "HttpsRecorder.h"
 #include "KalvorConfig.h"
 #include "KalvorWindow.h"
@@ -17,22 +18,8 @@
 namespace
 {
 
-// Every wait is bounded; the bounds leave room for an emulated machine, 10 to 30 times slower.
-constexpr int kPollMs = 50;
-constexpr int kPolls = 1200;
-constexpr DWORD kStartMs = 60000;
-
-// Polls `done` until it holds or the bound runs out; returns whether it held.
-template <class Condition> bool Await(Condition done)
-{
-    for (int waited = 0; waited < kPolls; ++waited)
-    {
-        if (done())
-            return true;
-        ::Sleep(kPollMs);
-    }
-    return done();
-}
+// What any single step of the program may take on this machine: starting, answering, ending.
+constexpr DWORD kStepMs = 20000;
 
 // The program as users run it: a copy of the KALVOR_EXE under test, unpacked into a Downloads
 // folder (whose name has Japanese characters and a space, as a Japanese user's folders do) where
@@ -89,15 +76,15 @@ public:
             ADD_FAILURE() << "cannot start the program: error " << ::GetLastError();
             return;
         }
-        ::WaitForInputIdle(m_process.hProcess, kStartMs);
-        if (!Await([&] { return (m_dialog = FindKalvorDialog(m_process.dwProcessId)) != nullptr; }))
+        ::WaitForInputIdle(m_process.hProcess, Bound(kStepMs));
+        if (!Await([&] { return (m_dialog = FindKalvorDialog(m_process.dwProcessId)) != nullptr; }, kStepMs))
         {
             ADD_FAILURE() << "the dialog did not appear";
             return;
         }
         // Ready for the user once it is the active window with the caret in the Western field.
         // Before that, its activation could still cancel a click in progress (WM_CANCELMODE).
-        if (!Await([&] { return IsReady(); }))
+        if (!Await([&] { return IsReady(); }, kStepMs))
             ADD_FAILURE() << "the dialog did not become active with the focus in the Western field";
     }
 
@@ -128,7 +115,7 @@ public:
     // The exit code once the process has ended, or -1 if it is still running after a while.
     long ExitCode() const
     {
-        if (::WaitForSingleObject(m_process.hProcess, kStartMs) != WAIT_OBJECT_0)
+        if (::WaitForSingleObject(m_process.hProcess, Bound(kStepMs)) != WAIT_OBJECT_0)
             return -1;
         DWORD code = 0;
         ::GetExitCodeProcess(m_process.hProcess, &code);
@@ -165,7 +152,7 @@ public:
     std::wstring AwaitText(int id, const std::wstring& expected) const
     {
         std::wstring text;
-        Await([&] { return (text = Text(id)) == expected; });
+        Await([&] { return (text = Text(id)) == expected; }, kStepMs);
         return text;
     }
 
@@ -212,7 +199,8 @@ public:
         }
         // The thread's exit code is the low half of the module handle: zero when the load was refused.
         DWORD module = 0;
-        EXPECT_EQ(::WaitForSingleObject(thread, kStartMs), WAIT_OBJECT_0) << "LoadLibraryW did not return";
+        EXPECT_EQ(::WaitForSingleObject(thread, Bound(kStepMs)), WAIT_OBJECT_0)
+            << "LoadLibraryW did not return";
         ::GetExitCodeThread(thread, &module);
         ::CloseHandle(thread);
         ::VirtualFreeEx(m_process.hProcess, name, 0, MEM_RELEASE);
@@ -222,7 +210,7 @@ public:
     // Waits until the program has disabled Update, as it does after every conversion, or has ended.
     void AwaitUpdateDisabled() const
     {
-        Await([&] { return !IsRunning() || !::IsWindowEnabled(Item(IDOK)); });
+        Await([&] { return !IsRunning() || !::IsWindowEnabled(Item(IDOK)); }, kStepMs);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "HttpsRecorder.h"
 
+#include "Bounds.h"
 #include "TestFolder.h"
 
 #include <algorithm>
@@ -56,9 +57,7 @@ std::string HttpsRecorder::OpenedAddresses() const
 {
     const DWORD start = ::GetTickCount();
     std::string all;
-    for (int waited = 0; waited < 600 && (all = Log()).empty(); ++waited)
-        ::Sleep(100);
-    if (all.empty())
+    if (!Await([&] { return !(all = Log()).empty(); }, 20000))
         return all;
     // A second opening from the same click would come about as late as the first did:
     // wait as long again (two seconds at least) before saying how many there were.

@@ -18,7 +18,7 @@ public:
     bool IsInstalled() const { return m_installed; }
 
     // The addresses opened, a line each: the shell starts the handler on its own
-    // time, so this waits for the first (60 seconds at most), then for any more.
+    // time, so this waits for the first (a bounded while), then for any more.
     std::string OpenedAddresses() const;
 
 private:

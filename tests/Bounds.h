@@ -1,0 +1,34 @@
+// Every wait of the tests is bounded. A bound is what this machine needs, with room to spare;
+// where the tests run emulated, CTest sets KALVOR_SLOWDOWN and every bound widens by it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdlib>
+
+// How many times slower than this machine the tests run here: 1 unless CTest says otherwise.
+inline DWORD Slowdown()
+{
+    const char* factor = std::getenv("KALVOR_SLOWDOWN");
+    const long value = factor ? std::strtol(factor, nullptr, 10) : 1;
+    return value > 1 ? static_cast<DWORD>(value) : 1;
+}
+
+// A wait of `milliseconds` on this machine, widened by the slowdown.
+inline DWORD Bound(DWORD milliseconds)
+{
+    return milliseconds * Slowdown();
+}
+
+// Polls `done` until it holds or Bound(milliseconds) has passed; returns whether it held.
+template <class Condition> bool Await(Condition done, DWORD milliseconds)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done())
+    {
+        if (::GetTickCount() - start >= Bound(milliseconds))
+            return done();
+        ::Sleep(50);
+    }
+    return true;
+}
