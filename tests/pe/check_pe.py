@@ -103,21 +103,11 @@ def check_hardening(check, pe, arch):
 
 
 def check_shell_call(check, pe, imports):
-    """The publisher line's ShellExecuteW must resolve when it is first called, and the
-    shell must not be loaded at every start."""
+    """The shell is not loaded at every start: the publisher line's click looks ShellExecuteW
+    up at run time, so the DLL and the function must be named in the image."""
     check.equal("SHELL32 imported at start-up", named(imports, "shell32.dll"), [])
-    delayed = pe.delay_imports()
-    # Until its first call, a delay-loaded function's slot holds the address of a stub
-    # in the image that loads the DLL; a slot holding anything else jumps nowhere.
-    image = range(pe.image_base, pe.image_base + pe.image_size)
-    stray = [(dll, f, hex(slot)) for dll, functions in delayed.items() for f, slot in functions if slot not in image]
-    check.equal("delay-load slots outside the image", stray, [])
-    # Either a delay-import the file records, or the DLL and function named for a run-time
-    # lookup. A delay-load that the linker left out of the delay-import directory cannot
-    # be verified from the file, and is refused with the rest.
-    delay_loaded = "ShellExecuteW" in [f for f, _ in named(delayed, "shell32.dll")]
     looked_up = "shell32.dll".encode("utf-16-le") in pe.data.lower() and b"\0ShellExecuteW\0" in pe.data
-    check.equal("ShellExecuteW delay-loaded or looked up at run time", delay_loaded or looked_up, True)
+    check.equal("ShellExecuteW looked up at run time", looked_up, True)
 
 
 def check_dialog(check, resources, publisher_line):

@@ -24,11 +24,6 @@ class PeFile:
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.is_pe32_plus = self.magic == 0x20B
-        if self.is_pe32_plus:
-            self.image_base = struct.unpack_from("<Q", data, optional + 24)[0]
-        else:
-            self.image_base = struct.unpack_from("<I", data, optional + 28)[0]
-        self.image_size = struct.unpack_from("<I", data, optional + 56)[0]
         self.checksum_offset = optional + 64
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         self.dll_characteristics_offset = optional + 70
@@ -98,25 +93,6 @@ class PeFile:
                 break
             result[self.c_string(name)] = self.function_names(lookup or first_thunk)
             at += 20
-        return result
-
-    def delay_imports(self):
-        """{dll name: [(function name, the address its slot holds in the file)]}"""
-        rva, _ = self.directories[13]
-        result = {}
-        at = self.offset(rva) if rva else None
-        while at is not None:
-            _, name, _, address_table, name_table, _, _, _ = struct.unpack_from("<8I", self.data, at)
-            if not name:
-                break
-            names = self.function_names(name_table)
-            # A slot that holds 0 ends nothing here: it is read for as many functions as are named.
-            size = 8 if self.is_pe32_plus else 4
-            first = self.offset(address_table)
-            addresses = [int.from_bytes(self.data[first + size * i:first + size * (i + 1)], "little")
-                         for i in range(len(names))]
-            result[self.c_string(name)] = list(zip(names, addresses))
-            at += 32
         return result
 
     def resources(self):
