@@ -9,6 +9,7 @@ packages=(
   python3 imagemagick x11-utils                      # executable checks, screenshots, window lookups
   qemu-system-x86 busybox-static cpio                # the guest that runs the 32-bit build (vm/)
   osslsigncode zip openssl git                       # the release: signing, the archive, its time, test certificates
+  faketime                                           # the release built again with the clock a year ahead
 )
 missing=()
 for package in "${packages[@]}"; do

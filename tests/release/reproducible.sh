@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # Builds the release, and the x86_64 Kalvor.exe beside it, twice: from two copies of
-# this checkout in folders of different names, one after the other. Requires the same
-# bytes from both: the archive, SHA256SUMS and both builds' Kalvor.exe.
+# this checkout in folders of different names, one after the other, the second with the
+# clock a year ahead (faketime), so that neither a folder nor a date can leak into the
+# bytes. Requires the same bytes from both: the archive, SHA256SUMS and both builds' Kalvor.exe.
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/../.."
 work=build/reproducible
 rm -rf "$work"
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 copies=("$work/first" "$work/second-copy-elsewhere")
-for copy in "${copies[@]}"; do
-  echo "release: building in $copy"
+clocks=("" "+365d")
+for i in "${!copies[@]}"; do
+  copy=${copies[$i]} clock=()
+  [ -z "${clocks[$i]}" ] || clock=(faketime -f "${clocks[$i]}")
+  echo "release: building in $copy${clock[*]:+, the clock moved ${clocks[$i]}}"
   mkdir -p "$copy"
   # The checkout's files as a clone holds them, with what is not yet committed.
   git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     xargs -0 cp --parents -t "$copy"
-  { SOURCE_DATE_EPOCH=$epoch bash "$copy/scripts/release.sh" && bash "$copy/scripts/build-kalvor.sh" win64; } \
-    >"$copy.log" 2>&1 ||
+  { SOURCE_DATE_EPOCH=$epoch "${clock[@]}" bash "$copy/scripts/release.sh" &&
+    "${clock[@]}" bash "$copy/scripts/build-kalvor.sh" win64; } >"$copy.log" 2>&1 ||
     { cat "$copy.log"; echo "FAIL the release did not build in $copy" >&2; exit 1; }
-  sleep 1 # a later build, by the clock
 done
 
 status=0
