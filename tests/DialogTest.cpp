@@ -1,13 +1,12 @@
 // The conversion dialog on real Windows controls, driven through real messages.
 #include "DialogDriver.h"
+#include "DialogTemplate.h"
 #include "HelpCountingApp.h"
-#include "KalvorConfig.h"
 #include "RowControls.h"
 
 #include <array>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -311,75 +310,48 @@ TEST(KalvorDialogTest, F1AsksTheApplicationForHelpOnce)
     });
 }
 
-// The template as Windows built it: every control's class, id, text, style and place.
-struct TemplateControl
+bool IsEdit(const TemplateControl& control)
 {
-    const wchar_t* className;
-    int id;
-    const wchar_t* text;
-    RECT dialogUnits; // left, top, width, height
-    DWORD style;
-};
+    return _wcsicmp(control.className.c_str(), L"Edit") == 0;
+}
 
-constexpr DWORD kLabel = 0x50020000, kField = 0x50812081, kDefaultButton = 0x50010001, kButton = 0x50010000,
-                kLink = 0x50020100;
-
+// The live dialog as Windows built it from the module's own template: its caption and frame,
+// and every control's class, id, text, style and place, in template order.
 TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
 {
-    const std::string linkBytes = KALVOR_PUBLISHER_LINE; // plain ASCII, checked by the build
-    const std::wstring link(linkBytes.begin(), linkBytes.end());
-    const TemplateControl expected[] = {
-        {L"Static", -1, L"どれかの年を入力して、更新ボタンを押してください。", {7, 7, 161, 8}, kLabel},
-        {L"Static", -1, L"西暦", {15, 25, 15, 8}, kLabel},
-        {L"Edit", IDC_WESTERN_YEAR, nullptr, {45, 23, 40, 14}, kField},
-        {L"Static", -1, L"年", {90, 25, 8, 8}, kLabel},
-        {L"Static", IDC_WESTERN_MARK, L"<< 入力", {110, 25, 25, 8}, kLabel},
-        {L"Static", -1, L"令和", {15, 40, 15, 8}, kLabel},
-        {L"Edit", IDC_REIWA_YEAR, nullptr, {45, 38, 40, 14}, kField},
-        {L"Static", -1, L"年", {90, 40, 8, 8}, kLabel},
-        {L"Static", IDC_REIWA_MARK, L"<< 入力", {110, 40, 25, 8}, kLabel},
-        {L"Static", -1, L"平成", {15, 55, 15, 8}, kLabel},
-        {L"Edit", IDC_HEISEI_YEAR, nullptr, {45, 53, 40, 14}, kField},
-        {L"Static", -1, L"年", {90, 55, 8, 8}, kLabel},
-        {L"Static", IDC_HEISEI_MARK, L"<< 入力", {110, 55, 25, 8}, kLabel},
-        {L"Static", -1, L"昭和", {15, 70, 15, 8}, kLabel},
-        {L"Edit", IDC_SHOWA_YEAR, nullptr, {45, 68, 40, 14}, kField},
-        {L"Static", -1, L"年", {90, 70, 8, 8}, kLabel},
-        {L"Static", IDC_SHOWA_MARK, L"<< 入力", {110, 70, 25, 8}, kLabel},
-        {L"Button", IDOK, L"更新", {65, 87, 50, 14}, kDefaultButton},
-        {L"Button", IDCANCEL, L"終了", {118, 87, 50, 14}, kButton},
-        {L"Static", IDC_PUBLISHER_LINK, link.c_str(), {98, 107, 70, 8}, kLink},
-    };
+    const std::optional<DialogTemplate> dialog = LoadDialogTemplate(IDD_KALVOR_DIALOG);
+    ASSERT_TRUE(dialog.has_value()) << "no extended dialog template " << IDD_KALVOR_DIALOG;
     DialogDriver::Run([&](DialogDriver& d) {
         wchar_t caption[64] = {};
         ::GetWindowTextW(d.Dialog(), caption, 64);
-        EXPECT_STREQ(caption, L"" KALVOR_DIALOG_CAPTION);
+        EXPECT_EQ(caption, dialog->caption);
         const LONG style = ::GetWindowLongW(d.Dialog(), GWL_STYLE);
         EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_SYSMENU),
                   WS_MINIMIZEBOX | WS_SYSMENU);
         EXPECT_TRUE(::GetWindowLongW(d.Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
         HWND child = ::GetWindow(d.Dialog(), GW_CHILD);
-        for (const TemplateControl& want : expected)
+        for (const TemplateControl& want : dialog->controls)
         {
             ASSERT_NE(child, nullptr) << "fewer controls than the template has";
-            SCOPED_TRACE(testing::Message() << "control " << (&want - expected) + 1);
+            SCOPED_TRACE(testing::Message() << "control " << (&want - dialog->controls.data()) + 1);
             wchar_t className[32] = {}, text[128] = {};
             ::GetClassNameW(child, className, 32);
             ::GetWindowTextW(child, text, 128);
-            EXPECT_EQ(_wcsicmp(className, want.className), 0) << "class";
+            EXPECT_EQ(_wcsicmp(className, want.className.c_str()), 0) << "class";
             EXPECT_EQ(static_cast<short>(::GetDlgCtrlID(child)), want.id);
-            if (want.text)
-                EXPECT_STREQ(text, want.text);
+            // The year fields show the dialog's own texts, checked elsewhere.
+            if (!IsEdit(want))
+                EXPECT_EQ(text, want.text);
             // Visibility and the enabled state are the dialog's run-time state, checked elsewhere.
             // An edit control trades WS_BORDER for the sunken WS_EX_CLIENTEDGE as it is created.
-            DWORD style = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
+            DWORD childStyle = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
             if (::GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
-                style |= WS_BORDER;
+                childStyle |= WS_BORDER;
             const DWORD mask = ~static_cast<DWORD>(WS_VISIBLE | WS_DISABLED);
-            EXPECT_EQ(style & mask, want.style & mask) << std::hex << "style";
+            EXPECT_EQ(childStyle & mask, want.style & mask) << std::hex << "style";
             // The dialog manager maps the position and the size from dialog units separately.
-            RECT place = want.dialogUnits;
+            RECT place{want.units.left, want.units.top, want.units.right, want.units.bottom};
             ::MapDialogRect(d.Dialog(), &place);
             RECT actual{};
             ::GetWindowRect(child, &actual);
@@ -391,6 +363,71 @@ TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
             child = ::GetWindow(child, GW_HWNDNEXT);
         }
         EXPECT_EQ(child, nullptr) << "more controls than the template has";
+    });
+}
+
+// The layout as users see it, at the common screen resolutions: every control inside the
+// client area, no two overlapping, every text on one line inside its control, in the
+// dialog's own font. (The template cannot say any of this; a moved control can break it.)
+class LayoutTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(LayoutTest, EveryControlFitsAndNoneOverlaps)
+{
+    const std::optional<DialogTemplate> dialog = LoadDialogTemplate(IDD_KALVOR_DIALOG);
+    ASSERT_TRUE(dialog.has_value());
+    const DialogFont font(*dialog, GetParam());
+    const RECT client = font.ToPixels({0, 0, dialog->units.right, dialog->units.bottom});
+    std::vector<RECT> places;
+    for (const TemplateControl& control : dialog->controls)
+    {
+        const RECT place = font.ToPixels(control.units);
+        const std::size_t number = places.size() + 1;
+        EXPECT_TRUE(place.left >= client.left && place.top >= client.top && place.right <= client.right &&
+                    place.bottom <= client.bottom)
+            << "control " << number << " reaches outside the client area";
+        for (std::size_t other = 0; other < places.size(); ++other)
+        {
+            RECT overlap{};
+            EXPECT_FALSE(::IntersectRect(&overlap, &place, &places[other]))
+                << "controls " << other + 1 << " and " << number << " overlap";
+        }
+        places.push_back(place);
+        if (IsEdit(control) || control.text.empty())
+            continue;
+        const SIZE text = font.TextSize(control.text);
+        EXPECT_LE(text.cx, place.right - place.left) << "the text of control " << number << " is too wide";
+        EXPECT_LE(text.cy, place.bottom - place.top) << "the text of control " << number << " is too high";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, LayoutTest, testing::Values(96, 144, 192),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+// The layout above is computed as the dialog manager computes it: at the screen's resolution,
+// it gives the places the live dialog has.
+TEST(KalvorDialogTest, TheComputedLayoutIsTheLiveOne)
+{
+    const std::optional<DialogTemplate> dialog = LoadDialogTemplate(IDD_KALVOR_DIALOG);
+    ASSERT_TRUE(dialog.has_value());
+    const HDC screen = ::GetDC(nullptr);
+    const DialogFont font(*dialog, ::GetDeviceCaps(screen, LOGPIXELSY));
+    ::ReleaseDC(nullptr, screen);
+    DialogDriver::Run([&](DialogDriver& d) {
+        RECT client{};
+        ::GetClientRect(d.Dialog(), &client);
+        EXPECT_EQ(client, font.ToPixels({0, 0, dialog->units.right, dialog->units.bottom}));
+        HWND child = ::GetWindow(d.Dialog(), GW_CHILD);
+        for (const TemplateControl& control : dialog->controls)
+        {
+            ASSERT_NE(child, nullptr);
+            RECT actual{};
+            ::GetWindowRect(child, &actual);
+            ::MapWindowPoints(nullptr, d.Dialog(), reinterpret_cast<POINT*>(&actual), 2);
+            EXPECT_EQ(actual, font.ToPixels(control.units)) << "control " << ::GetDlgCtrlID(child);
+            child = ::GetWindow(child, GW_HWNDNEXT);
+        }
     });
 }
 
