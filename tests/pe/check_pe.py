@@ -3,9 +3,12 @@
 security flags, imported DLLs, and the resources (dialog, icon, version record,
 manifest) byte for byte as the loader will read them.
 
-    check_pe.py EXE --arch x86|amd64 --version VERSION --company NAME --copyright TEXT --publisher-line TEXT
+    check_pe.py EXE --arch x86|amd64 --resource-header resource.h --version VERSION --company NAME
+                --copyright TEXT --publisher-line TEXT
 """
 import argparse
+import pathlib
+import re
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -22,25 +25,39 @@ IMPORT_DIRECTORY, BASE_RELOCATION_DIRECTORY, IMPORT_ADDRESS_DIRECTORY = 1, 5, 12
 # The DLLs of Windows itself that the program may use; nothing of the toolchain's.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "comctl32.dll", "msvcrt.dll"}
 
-LABEL, FIELD, DEFAULT_BUTTON, BUTTON, LINK = 0x50020000, 0x50812081, 0x50010001, 0x50010000, 0x50020100
 STATIC, EDIT, BUTTON_CLASS = 0x82, 0x81, 0x80
+# Windows' own identifiers of the dialog's buttons.
+WINDOWS_IDS = {"IDOK": 1, "IDCANCEL": 2}
+CONTROLS_TABLE = pathlib.Path(__file__).with_name("dialog_controls.txt")
 
 
-def expected_controls(publisher_line):
-    rows = []
-    for i, label in enumerate(["西暦", "令和", "平成", "昭和"]):
-        y = 25 + 15 * i
-        rows += [
-            (STATIC, -1, label, (15, y, 15, 8), LABEL),
-            (EDIT, 1000 + i, "", (45, y - 2, 40, 14), FIELD),
-            (STATIC, -1, "年", (90, y, 8, 8), LABEL),
-            (STATIC, 1005 + i, "<< 入力", (110, y, 25, 8), LABEL),
-        ]
-    return ([(STATIC, -1, "どれかの年を入力して、更新ボタンを押してください。", (7, 7, 161, 8), LABEL)] + rows + [
-        (BUTTON_CLASS, 1, "更新", (65, 87, 50, 14), DEFAULT_BUTTON),
-        (BUTTON_CLASS, 2, "終了", (118, 87, 50, 14), BUTTON),
-        (STATIC, 1004, publisher_line, (98, 107, 70, 8), LINK),
-    ])
+def read_resource_header(path):
+    """The #defines of the resource header: {name: int or str}."""
+    defines = {}
+    for line in open(path, encoding="utf-8"):
+        match = re.match(r'#define\s+(\w+)\s+(-?\d+|"[^"]*")\s*$', line)
+        if match:
+            value = match.group(2)
+            defines[match.group(1)] = value[1:-1] if value.startswith('"') else int(value)
+    return defines
+
+
+def expected_controls(identifiers, publisher_line):
+    """The controls of dialog_controls.txt: (class, id, text, (x, y, width, height), style)."""
+    styles, controls = {}, []
+    for line in open(CONTROLS_TABLE, encoding="utf-8"):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.rstrip("\n").split(None, 7)
+        if fields[0] == "style":
+            styles[fields[1]] = int(fields[2], 16)
+            continue
+        cls, name, x, y, width, height, style = fields[:7]
+        text = fields[7] if len(fields) > 7 else ""
+        cid = int(name) if name.lstrip("-").isdigit() else identifiers[name]
+        controls.append((class_ordinal(cls), cid, text.replace("{publisher_line}", publisher_line),
+                         (int(x), int(y), int(width), int(height)), styles[style]))
+    return controls
 
 
 class Checker:
@@ -110,9 +127,9 @@ def check_shell_call(check, pe, imports):
     check.equal("ShellExecuteW looked up at run time", looked_up, True)
 
 
-def check_dialog(check, resources, publisher_line):
+def check_dialog(check, resources, header, publisher_line):
     dialogs = [r for r in resources if r[0] == RT_DIALOG]
-    check.equal("dialogs (name, language)", [(r[1], r[2]) for r in dialogs], [(102, JAPANESE)])
+    check.equal("dialogs (name, language)", [(r[1], r[2]) for r in dialogs], [(header["IDD_KALVOR_DIALOG"], JAPANESE)])
     if not dialogs:
         return
     d = parse_dialogex(dialogs[0][3])
@@ -121,10 +138,10 @@ def check_dialog(check, resources, publisher_line):
     check.equal("dialog extended style", hex(d["ex_style"]), hex(0x00040000))
     check.equal("dialog rectangle", d["rect"], (0, 0, 175, 122))
     check.equal("dialog menu and class", (d["menu"], d["class"]), (None, None))
-    check.equal("dialog caption", d["caption"], "昭和・平成・令和・西暦")
+    check.equal("dialog caption", d["caption"], header["KALVOR_DIALOG_CAPTION"])
     check.equal("dialog font", (d["point_size"], d["typeface"], d["weight"], d["italic"], d["charset"]),
                 (12, "MS UI Gothic", 400, 0, 128))
-    expected = expected_controls(publisher_line)
+    expected = expected_controls({**header, **WINDOWS_IDS}, publisher_line)
     check.equal("control count", len(d["controls"]), len(expected))
     for number, (control, (cls, cid, text, rect, style)) in enumerate(zip(d["controls"], expected), 1):
         actual = (class_ordinal(control["class_name"]), control["id"], control["text"] or "", control["rect"],
@@ -132,9 +149,9 @@ def check_dialog(check, resources, publisher_line):
         check.equal(f"control {number}", actual, (cls, cid, text, rect, hex(style), 0, 0, 0))
 
 
-def check_icon(check, resources):
+def check_icon(check, resources, header):
     groups = [r for r in resources if r[0] == RT_GROUP_ICON]
-    check.equal("icon groups (name, language)", [(r[1], r[2]) for r in groups], [(128, JAPANESE)])
+    check.equal("icon groups (name, language)", [(r[1], r[2]) for r in groups], [(header["IDR_MAINFRAME"], JAPANESE)])
     if not groups:
         return
     data = groups[0][3]
@@ -208,6 +225,7 @@ def parse_arguments(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("exe")
     parser.add_argument("--arch", choices=sorted(MACHINES), required=True)
+    parser.add_argument("--resource-header", required=True, help="res/resource.h: the identifiers and the caption")
     parser.add_argument("--version", required=True, help="the project's version, as project() gives it")
     parser.add_argument("--company", required=True)
     parser.add_argument("--copyright", required=True)
@@ -224,8 +242,9 @@ def check_image(data, args):
     check_hardening(check, pe, args.arch)
     check_shell_call(check, pe, imports)
     resources = pe.resources()
-    check_dialog(check, resources, args.publisher_line)
-    check_icon(check, resources)
+    header = read_resource_header(args.resource_header)
+    check_dialog(check, resources, header, args.publisher_line)
+    check_icon(check, resources, header)
     check_version(check, resources, args.version, args.company, args.copyright)
     check_manifest(check, resources, args.arch)
     return check
