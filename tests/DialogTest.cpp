@@ -5,6 +5,7 @@
 #include "RowControls.h"
 
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -32,6 +33,17 @@ TEST(KalvorDialogTest, OpensWithTheCurrentYearAndTheWesternRowArmed)
         EXPECT_EQ(d.MarkedRow(), 0);
         EXPECT_EQ(d.FocusedId(), IDC_WESTERN_YEAR);
         EXPECT_TRUE(d.IsEnabled(IDOK));
+
+        // Centred on the work area of its monitor: the centres differ by rounding alone.
+        RECT window{};
+        ::GetWindowRect(d.Dialog(), &window);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(d.Dialog(), MONITOR_DEFAULTTONEAREST), &monitor));
+        const RECT& area = monitor.rcWork;
+        EXPECT_LE(std::abs((window.left + window.right) - (area.left + area.right)), 1)
+            << "not centred across";
+        EXPECT_LE(std::abs((window.top + window.bottom) - (area.top + area.bottom)), 1) << "not centred down";
     });
 }
 
