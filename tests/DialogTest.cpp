@@ -277,6 +277,28 @@ INSTANTIATE_TEST_SUITE_P(ExitEscapeOrCloseBox, EndingTest,
                              return std::string(info.param.name);
                          });
 
+int iconErasures = 0;
+
+LRESULT CALLBACK CountIconErasures(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_ICONERASEBKGND)
+        ++iconErasures;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Sends the dialog a paint and says whether it painted its minimised icon: that paint
+// erases the icon's background first (WM_ICONERASEBKGND, which nothing else sends a dialog).
+bool PaintsItsIcon(HWND dialog)
+{
+    iconErasures = 0;
+    const HHOOK hook =
+        ::SetWindowsHookExW(WH_CALLWNDPROC, &CountIconErasures, nullptr, ::GetCurrentThreadId());
+    EXPECT_NE(hook, nullptr);
+    ::SendMessageW(dialog, WM_PAINT, 0, 0);
+    ::UnhookWindowsHookEx(hook);
+    return iconErasures == 1;
+}
+
 TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
 {
     const HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
@@ -284,18 +306,20 @@ TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
     DialogDriver::Run([&](DialogDriver& d) {
         EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_GETICON, ICON_BIG, 0)), icon);
         EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_GETICON, ICON_SMALL, 0)), icon);
+        EXPECT_FALSE(PaintsItsIcon(d.Dialog()));
         const auto before = d.FieldTexts();
 
         ::ShowWindow(d.Dialog(), SW_MINIMIZE);
         d.Pump();
         ASSERT_TRUE(::IsIconic(d.Dialog()));
-        ::RedrawWindow(d.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_TRUE(PaintsItsIcon(d.Dialog()));
         // The dialog procedure answers WM_QUERYDRAGICON with the icon itself.
         EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_QUERYDRAGICON, 0, 0)), icon);
 
         ::ShowWindow(d.Dialog(), SW_RESTORE);
         d.Pump();
         EXPECT_FALSE(::IsIconic(d.Dialog()));
+        EXPECT_FALSE(PaintsItsIcon(d.Dialog()));
         EXPECT_EQ(d.FieldTexts(), before);
         EXPECT_FALSE(d.HasEnded());
     });
