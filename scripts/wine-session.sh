@@ -47,7 +47,15 @@ create_prefix() {
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-  "$WINE" wineboot -i >/dev/null 2>&1
+  # Minutes in the emulated machine: a line every 30 s shows that it is moving.
+  "$WINE" wineboot -i >/dev/null 2>&1 &
+  local boot=$! waited=0
+  while kill -0 "$boot" 2>/dev/null; do
+    sleep 1
+    waited=$((waited + 1))
+    [ $((waited % 30)) -ne 0 ] || echo "  still preparing the prefix: ${waited} s"
+  done
+  wait "$boot"
   "$WINE" regedit /S "Z:$(echo "$here/wine-prefix.reg" | tr / '\\')" >/dev/null 2>&1
   echo "$want" >"$stamp"
 }
