@@ -1,3 +1,4 @@
+#include "Export.h"
 #include "WinApp.h"
 
 namespace
@@ -9,14 +10,10 @@ namespace
 // lacks the call, and there the program starts as before, with the system's default search.
 void LoadDllsFromTheSystemFolderOnly()
 {
-    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    const FARPROC found = kernel ? ::GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
-    if (!found)
-        return;
-    // Through void (*)() as the language allows: the export takes one DWORD and returns BOOL.
-    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(found))(
-        LOAD_LIBRARY_SEARCH_SYSTEM32);
+    using SetDefaultDllDirectoriesFunction = BOOL WINAPI(DWORD);
+    if (const auto setDefaultDllDirectories = AfxGetExport<SetDefaultDllDirectoriesFunction>(
+            ::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))
+        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Shell.h"
 
+#include "Export.h"
+
 #include <shellapi.h>
 
 HINSTANCE AfxShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
@@ -12,11 +14,8 @@ HINSTANCE AfxShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parame
     HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!shell && ::GetLastError() == ERROR_INVALID_PARAMETER)
         shell = ::LoadLibraryW(L"shell32.dll");
-    const FARPROC found = shell ? ::GetProcAddress(shell, "ShellExecuteW") : nullptr;
-    if (!found)
+    const auto shellExecute = AfxGetExport<decltype(::ShellExecuteW)>(shell, "ShellExecuteW");
+    if (!shellExecute)
         return reinterpret_cast<HINSTANCE>(SE_ERR_DLLNOTFOUND);
-    // Through void (*)() as the language allows: the export has ShellExecuteW's own signature.
-    const auto shellExecute =
-        reinterpret_cast<decltype(&::ShellExecuteW)>(reinterpret_cast<void (*)()>(found));
     return shellExecute(owner, verb, file, parameters, directory, showCommand);
 }
