@@ -25,7 +25,7 @@ for i in "${!copies[@]}"; do
 done
 
 status=0
-for file in build/release/SHA256SUMS "build/release/$(basename "${copies[0]}"/build/release/*.zip)" \
+for file in build/release/SHA256SUMS "build/release/$(cat "${copies[0]}/build/win32/release-archive-name")" \
   build/win32/Kalvor.exe build/win64/Kalvor.exe; do
   if cmp -s "${copies[0]}/$file" "${copies[1]}/$file"; then
     echo "same bytes: $file ($(sha256sum <"${copies[0]}/$file" | cut -c1-16)...)"
