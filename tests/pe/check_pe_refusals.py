@@ -12,7 +12,7 @@ import sys
 
 from check_pe import (DYNAMIC_BASE, HIGH_ENTROPY_VA, IMPORT_DIRECTORY, NO_SEH, NX_COMPAT, RELOCS_STRIPPED,
                       check_image, parse_arguments)
-from pe_reader import SCN_EXECUTE, SCN_SHARED, PeFile
+from pe_reader import SCN_EXECUTE, SCN_SHARED, SCN_WRITE, PeFile
 
 
 def set_word(data, offset, size, change):
@@ -26,13 +26,13 @@ def clear_dll_flag(flag):
 
 def add_section_flag(flag, pick):
     def mutate(pe, data):
-        index = next(i for i, s in enumerate(pe.sections) if pick(pe, s))
-        set_word(data, pe.section_flags_offsets[index], 4, lambda v: v | flag)
+        section = next(s for s in pe.sections if pick(pe, s))
+        set_word(data, section.flags_offset, 4, lambda v: v | flag)
     return mutate
 
 
 def writable(pe, section):
-    return section.name == ".data"
+    return bool(section.flags & SCN_WRITE)
 
 
 def holds_imports(pe, section):

@@ -6,8 +6,9 @@ RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
 # Section flags.
 SCN_EXECUTE, SCN_WRITE, SCN_SHARED = 0x20000000, 0x80000000, 0x10000000
 
-# `offset` is where the section's bytes lie in the file, `flags` its characteristics.
-Section = collections.namedtuple("Section", "name rva size offset flags")
+# `offset` is where the section's bytes lie in the file, `flags` its characteristics and
+# `flags_offset` where they lie in the file.
+Section = collections.namedtuple("Section", "name rva size offset flags flags_offset")
 
 
 class PeFile:
@@ -33,10 +34,10 @@ class PeFile:
         table = optional + optional_size
         for i in range(sections):
             name, vsize, rva, raw_size, raw_offset = struct.unpack_from("<8sIIII", data, table + 40 * i)
-            flags = struct.unpack_from("<I", data, table + 40 * i + 36)[0]
-            self.sections.append(Section(name.rstrip(b"\0").decode(), rva, max(vsize, raw_size), raw_offset, flags))
-        # Where section i's flags lie in the file.
-        self.section_flags_offsets = [table + 40 * i + 36 for i in range(sections)]
+            flags_offset = table + 40 * i + 36
+            flags = struct.unpack_from("<I", data, flags_offset)[0]
+            self.sections.append(
+                Section(name.rstrip(b"\0").decode(), rva, max(vsize, raw_size), raw_offset, flags, flags_offset))
 
     def stored_checksum(self):
         return struct.unpack_from("<I", self.data, self.checksum_offset)[0]
@@ -86,14 +87,15 @@ class PeFile:
         """{dll name: [function names]}"""
         rva, _ = self.directories[1]
         result = {}
-        at = self.offset(rva) if rva else None
-        while at is not None:
+        if not rva:
+            return result
+        at = self.offset(rva)
+        while True:
             lookup, _, _, name, first_thunk = struct.unpack_from("<IIIII", self.data, at)
             if not name:
-                break
+                return result
             result[self.c_string(name)] = self.function_names(lookup or first_thunk)
             at += 20
-        return result
 
     def resources(self):
         """[(type, name, language, bytes)], names and types as ints or strings."""
