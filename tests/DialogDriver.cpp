@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace
 {
@@ -86,25 +87,76 @@ int DialogDriver::MarkedRow() const
     return shown.empty() ? -1 : shown.back();
 }
 
-void DialogDriver::Focus(int id)
+int DialogDriver::FocusedId() const
 {
-    ::SetFocus(Item(id));
+    const HWND focus = ::GetFocus();
+    return focus && ::IsChild(m_dialog, focus) ? ::GetDlgCtrlID(focus) : 0;
+}
+
+namespace
+{
+
+INPUT Key(WORD virtualKey, DWORD flags = 0)
+{
+    INPUT key{};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = virtualKey;
+    key.ki.dwFlags = flags;
+    return key;
+}
+
+// A key press of a character, whatever the keyboard layout: the system turns it into WM_CHAR.
+INPUT CharacterKey(wchar_t character, DWORD flags)
+{
+    INPUT key = Key(0, KEYEVENTF_UNICODE | flags);
+    key.ki.wScan = character;
+    return key;
+}
+
+// The middle of pixel `pixel` on a screen `size` pixels wide, in SendInput's 0-65535 scale.
+LONG Normalised(LONG pixel, int size)
+{
+    return static_cast<LONG>((2 * pixel + 1) * 65536LL / (2 * size));
+}
+
+} // namespace
+
+void DialogDriver::Send(std::vector<INPUT> inputs)
+{
+    const UINT count = static_cast<UINT>(inputs.size());
+    EXPECT_EQ(::SendInput(count, inputs.data(), sizeof(INPUT)), count) << "the system refused the input";
     Pump();
+}
+
+void DialogDriver::Press(WORD virtualKey, std::initializer_list<WORD> modifiers)
+{
+    std::vector<INPUT> keys;
+    for (WORD modifier : modifiers)
+        keys.push_back(Key(modifier));
+    keys.push_back(Key(virtualKey));
+    keys.push_back(Key(virtualKey, KEYEVENTF_KEYUP));
+    for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier)
+        keys.push_back(Key(*modifier, KEYEVENTF_KEYUP));
+    Send(keys);
 }
 
 void DialogDriver::Type(const std::wstring& characters)
 {
-    const HWND focus = ::GetFocus();
+    std::vector<INPUT> keys;
     for (wchar_t c : characters)
-        ::SendMessageW(focus, WM_CHAR, c, 1);
-    Pump();
+    {
+        keys.push_back(CharacterKey(c, 0));
+        keys.push_back(CharacterKey(c, KEYEVENTF_KEYUP));
+    }
+    if (!keys.empty())
+        Send(keys);
 }
 
 void DialogDriver::TypeOver(const std::wstring& characters)
 {
-    const HWND focus = ::GetFocus();
-    ::SendMessageW(focus, EM_SETSEL, 0, -1);
-    ::SendMessageW(focus, WM_CLEAR, 0, 0);
+    Press(VK_HOME);
+    Press(VK_END, {VK_SHIFT});
+    Press(VK_DELETE);
     Type(characters);
 }
 
@@ -118,44 +170,29 @@ void DialogDriver::Paste(const std::wstring& text)
     ::GlobalUnlock(memory);
     ::SetClipboardData(CF_UNICODETEXT, memory);
     ::CloseClipboard();
-    ::SendMessageW(::GetFocus(), WM_PASTE, 0, 0);
-    Pump();
-}
-
-void DialogDriver::Press(UINT virtualKey)
-{
-    const HWND focus = ::GetFocus();
-    const UINT scanCode = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
-    ::PostMessageW(focus, WM_KEYDOWN, virtualKey, 1 | (scanCode << 16));
-    ::PostMessageW(focus, WM_KEYUP, virtualKey, 1 | (scanCode << 16) | 0xC0000000);
-    Pump();
-}
-
-void DialogDriver::PressOnKeyboard(WORD virtualKey)
-{
-    INPUT keys[2] = {};
-    for (INPUT& key : keys)
-    {
-        key.type = INPUT_KEYBOARD;
-        key.ki.wVk = virtualKey;
-    }
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    EXPECT_EQ(::SendInput(2, keys, sizeof(INPUT)), 2u);
-    Pump();
+    Press('V', {VK_CONTROL});
 }
 
 void DialogDriver::Click(int id)
 {
     const HWND control = Item(id);
-    if (!::IsWindowEnabled(control))
-        return;
-    RECT client{};
-    ::GetClientRect(control, &client);
-    const LPARAM point = MAKELPARAM(client.right / 2, client.bottom / 2);
-    // A click into a control that takes the focus gives it the focus first.
-    ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    ::PostMessageW(control, WM_LBUTTONUP, 0, point);
-    Pump();
+    ASSERT_TRUE(::IsWindowVisible(control) && !::IsIconic(m_dialog))
+        << "control " << id << " is not on the screen to be clicked";
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    // A user's next click comes seconds later, the driver's within milliseconds: successive
+    // clicks alternate between two points further apart than a double click allows, so that
+    // each is a click of its own.
+    const LONG shift = (m_clicks++ % 2) ? ::GetSystemMetrics(SM_CXDOUBLECLK) + 1 : 0;
+    INPUT mouse[3] = {};
+    for (INPUT& input : mouse)
+        input.type = INPUT_MOUSE;
+    mouse[0].mi.dx = Normalised((place.left + place.right) / 2 + shift, ::GetSystemMetrics(SM_CXSCREEN));
+    mouse[0].mi.dy = Normalised((place.top + place.bottom) / 2, ::GetSystemMetrics(SM_CYSCREEN));
+    mouse[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    mouse[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    mouse[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    Send({std::begin(mouse), std::end(mouse)});
 }
 
 void DialogDriver::Pump()

@@ -1,9 +1,10 @@
-// Drives the real conversion dialog as a user would, through real Windows messages.
+// Drives the real conversion dialog as a user would: every key and click goes through the
+// system's input path (SendInput), and the system decides which window it reaches.
 //
-// The dialog runs modally, exactly as in the program. A scenario runs inside its
-// modal loop, on its thread, from a one-shot timer that fires once the dialog is
-// shown; keystrokes are posted and then pumped through IsDialogMessage, as the
-// modal loop itself does, so Tab, Enter and Escape reach the dialog manager.
+// The dialog runs modally, exactly as in the program. A scenario runs inside its modal
+// loop, on its thread, from a one-shot timer that fires once the dialog is shown; after
+// each action the driver delivers everything queued through the dialog manager, as the
+// modal loop itself does.
 #pragma once
 
 #include "Calendar.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,8 @@ public:
     std::wstring Text(int id) const;
     // The four year fields' texts, in row order.
     RowTexts FieldTexts() const;
-    int FocusedId() const { return ::GetDlgCtrlID(::GetFocus()); }
+    // The control with the keyboard focus: 0 when no control of the dialog has it.
+    int FocusedId() const;
     bool IsEnabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
     bool IsVisible(int id) const { return ::IsWindowVisible(Item(id)) != FALSE; }
     // The rows whose input markers show.
@@ -41,20 +44,17 @@ public:
     // The row whose input marker shows, or -1; fails the test when more than one shows.
     int MarkedRow() const;
 
-    // The focus moves to a control, as by a click into it.
-    void Focus(int id);
-    // Characters typed into the focused control.
+    // A key pressed and released, with the modifier keys held down around it.
+    void Press(WORD virtualKey, std::initializer_list<WORD> modifiers = {});
+    // Characters typed on the keyboard, each as its own key press.
     void Type(const std::wstring& characters);
-    // Select everything in the focused field, then type over it.
+    // Everything in the focused field selected with Home and Shift+End, deleted, then typed over.
     void TypeOver(const std::wstring& characters);
-    // Text pasted from the clipboard into the focused control.
+    // Text put on the clipboard, then pasted with Ctrl+V.
     void Paste(const std::wstring& text);
-    // A key pressed and released while the dialog has the keyboard.
-    void Press(UINT virtualKey);
-    // A key pressed and released on the keyboard itself: it goes through the system's
-    // input queue as hardware input does, so the system's own key handling (F1) runs too.
-    void PressOnKeyboard(WORD virtualKey);
-    // A mouse click on a control. The system gives mouse input to enabled windows only.
+    // A left click at the middle of a control as the screen shows it. The system decides who
+    // gets it: a disabled control's click goes to the dialog, a plain label's too. Fails the
+    // test, and clicks nothing, when the control is not on the screen to be clicked.
     void Click(int id);
     // Delivers everything queued, through the dialog manager.
     void Pump();
@@ -63,5 +63,8 @@ public:
 private:
     explicit DialogDriver(HWND dialog) : m_dialog(dialog) {}
     static void CALLBACK StartScenario(HWND, UINT, UINT_PTR timer, DWORD);
+    // Hands the input to the system and delivers what it queues.
+    void Send(std::vector<INPUT> inputs);
     HWND m_dialog;
+    unsigned m_clicks = 0;
 };

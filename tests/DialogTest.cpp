@@ -1,4 +1,4 @@
-// The conversion dialog on real Windows controls, driven through real messages.
+// The conversion dialog on real Windows controls, driven by real keyboard and mouse input.
 #include "DialogDriver.h"
 #include "DialogTemplate.h"
 #include "HelpCountingApp.h"
@@ -65,7 +65,7 @@ TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsTyped)
 {
     const Conversion& c = GetParam();
     DialogDriver::Run([&](DialogDriver& d) {
-        d.Focus(YearFieldId(c.source));
+        d.Click(YearFieldId(c.source));
         EXPECT_EQ(d.MarkedRow(), c.source);
         EXPECT_TRUE(d.IsEnabled(IDOK));
         d.TypeOver(c.typed);
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KalvorDialogTest, OnlyTheArrivalOfTheFocusArmsUpdate)
 {
     DialogDriver::Run([](DialogDriver& d) {
-        d.Focus(IDC_REIWA_YEAR);
+        d.Click(IDC_REIWA_YEAR);
         d.TypeOver(L"5");
         d.Press(VK_RETURN);
         ASSERT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2023", L"5", L"35", L"98"}));
@@ -111,7 +111,7 @@ TEST(KalvorDialogTest, OnlyTheArrivalOfTheFocusArmsUpdate)
         d.Press(VK_TAB);
         EXPECT_EQ(d.FocusedId(), IDC_HEISEI_YEAR);
         EXPECT_EQ(d.MarkedRow(), 2);
-        d.Focus(IDC_REIWA_YEAR);
+        d.Click(IDC_REIWA_YEAR);
         EXPECT_EQ(d.MarkedRow(), 1);
         EXPECT_TRUE(d.IsEnabled(IDOK));
         EXPECT_EQ(d.Text(IDC_REIWA_YEAR), L"7");
@@ -123,7 +123,7 @@ TEST(KalvorDialogTest, OnlyTheArrivalOfTheFocusArmsUpdate)
 TEST(KalvorDialogTest, ClickingBackIntoTheSourceFieldArmsItAgain)
 {
     DialogDriver::Run([](DialogDriver& d) {
-        d.Focus(IDC_SHOWA_YEAR);
+        d.Click(IDC_SHOWA_YEAR);
         d.TypeOver(L"64");
         // The click takes the focus to Update, which loses it again as it is disabled;
         // the marker stays on the row.
@@ -141,7 +141,7 @@ TEST(KalvorDialogTest, ClickingBackIntoTheSourceFieldArmsItAgain)
 TEST(KalvorDialogTest, ReactivationGivesTheFocusBackAndArmsItsRow)
 {
     DialogDriver::Run([](DialogDriver& d) {
-        d.Focus(IDC_HEISEI_YEAR);
+        d.Click(IDC_HEISEI_YEAR);
         d.Press(VK_RETURN);
         ASSERT_FALSE(d.IsEnabled(IDOK));
 
@@ -163,7 +163,7 @@ TEST(KalvorDialogTest, ReactivationGivesTheFocusBackAndArmsItsRow)
 TEST(KalvorDialogTest, FieldsTakeAtMostFourTypedDigits)
 {
     DialogDriver::Run([](DialogDriver& d) {
-        d.Focus(IDC_WESTERN_YEAR);
+        d.Click(IDC_WESTERN_YEAR);
         d.TypeOver(L"1a9-8.9x1 5");
         EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"1989");
         d.TypeOver(L"");
@@ -176,13 +176,13 @@ TEST(KalvorDialogTest, FieldsTakeAtMostFourTypedDigits)
 TEST(KalvorDialogTest, PastedTextThatIsNoNumberConvertsAsZero)
 {
     DialogDriver::Run([](DialogDriver& d) {
-        d.Focus(IDC_HEISEI_YEAR);
+        d.Click(IDC_HEISEI_YEAR);
         d.TypeOver(L"");
         d.Paste(L"abc");
         d.Press(VK_RETURN);
         EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1988", L"-30", L"abc", L"63"}));
 
-        d.Focus(IDC_REIWA_YEAR);
+        d.Click(IDC_REIWA_YEAR);
         d.TypeOver(L"");
         d.Paste(L"-5");
         d.Press(VK_RETURN);
@@ -195,14 +195,14 @@ TEST(KalvorDialogTest, PastedTextThatIsNoNumberConvertsAsZero)
 TEST(KalvorDialogTest, AYearBeyondThirtyTwoBitsWritesNothing)
 {
     DialogDriver::Run([](DialogDriver& d) {
-        d.Focus(IDC_REIWA_YEAR);
+        d.Click(IDC_REIWA_YEAR);
         ::SetDlgItemTextW(d.Dialog(), IDC_REIWA_YEAR, L"2147483647");
         const auto before = d.FieldTexts();
         d.Press(VK_RETURN);
         EXPECT_EQ(d.FieldTexts(), before);
         EXPECT_FALSE(d.IsEnabled(IDOK));
 
-        d.Focus(IDC_WESTERN_YEAR);
+        d.Click(IDC_WESTERN_YEAR);
         ::SetDlgItemTextW(d.Dialog(), IDC_WESTERN_YEAR, L"2147483647");
         d.Press(VK_RETURN);
         EXPECT_EQ(d.FieldTexts(),
@@ -222,7 +222,7 @@ TEST(KalvorDialogTest, TabVisitsTheFieldsAndButtonsInOrderAndSkipsADisabledUpdat
         EXPECT_EQ(visited, (std::vector<int>{IDC_REIWA_YEAR, IDC_HEISEI_YEAR, IDC_SHOWA_YEAR, IDOK, IDCANCEL,
                                              IDC_WESTERN_YEAR}));
 
-        d.Focus(IDC_SHOWA_YEAR);
+        d.Click(IDC_SHOWA_YEAR);
         d.Press(VK_RETURN);
         ASSERT_FALSE(d.IsEnabled(IDOK));
         d.Press(VK_TAB);
@@ -236,12 +236,13 @@ TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
     const INT_PTR result = DialogDriver::Run([](DialogDriver& d) {
         for (int i = 0; i < 20; ++i)
         {
-            d.Focus(YearFieldId(i % kRows));
+            d.Click(YearFieldId(i % kRows));
             if (i % 2)
                 d.Press(VK_RETURN);
             else
                 d.Click(IDOK);
-            // A disabled Update takes no click, and Enter does nothing.
+            // The system gives a click on the disabled Update to the dialog, and Enter (to the
+            // field, or with no control focused after a click on Update) finds Update disabled.
             d.Click(IDOK);
             d.Press(VK_RETURN);
         }
@@ -332,13 +333,13 @@ TEST(KalvorDialogTest, F1AsksTheApplicationForHelpOnce)
     HelpCountingApp app;
     DialogDriver::Run([&](DialogDriver& d) {
         const auto before = d.FieldTexts();
-        d.PressOnKeyboard(VK_F1);
+        d.Press(VK_F1);
         EXPECT_EQ(app.helpRequests, 1);
-        d.Focus(IDC_HEISEI_YEAR);
+        d.Click(IDC_HEISEI_YEAR);
         d.Press(VK_TAB);
         d.Press(VK_TAB);
         ASSERT_EQ(d.FocusedId(), IDOK);
-        d.PressOnKeyboard(VK_F1);
+        d.Press(VK_F1);
         EXPECT_EQ(app.helpRequests, 2);
         EXPECT_EQ(d.FieldTexts(), before);
         EXPECT_EQ(d.MarkedRow(), 3);

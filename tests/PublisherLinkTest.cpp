@@ -15,7 +15,7 @@ TEST(PublisherLinkTest, ClickOpensThePublisherPageAndChangesNothingInTheDialog)
     HttpsRecorder shell;
     ASSERT_TRUE(shell.IsInstalled());
     DialogDriver::Run([](DialogDriver& d) {
-        d.Focus(IDC_REIWA_YEAR);
+        d.Click(IDC_REIWA_YEAR);
         d.Press(VK_RETURN);
         const std::wstring western = d.Text(IDC_WESTERN_YEAR);
 

@@ -86,11 +86,12 @@ public:
     std::string Act()
     {
         std::ostringstream what;
-        switch (Pick(13))
+        switch (Pick(15))
         {
         case 0:
         case 1: {
             const int row = Pick(kRows);
+            RestoreToClick(what);
             what << "click into row " << row;
             m_d.Click(YearFieldId(row));
             break;
@@ -99,55 +100,66 @@ public:
             what << "Tab";
             m_d.Press(VK_TAB);
             break;
-        case 3: {
+        case 3:
+            what << "Shift+Tab";
+            m_d.Press(VK_TAB, {VK_SHIFT});
+            break;
+        case 4: {
             const std::wstring digits = RandomText(L"0123456789");
             what << "type " << Narrow(digits);
             m_d.Type(digits);
             break;
         }
-        case 4: {
+        case 5: {
             const std::wstring other = RandomText(L"a-+. x１\b");
             what << "type non-digits " << Narrow(other);
             m_d.Type(other);
             break;
         }
-        case 5: {
+        case 6: {
             const std::wstring digits = RandomText(L"0123456789");
             what << "type over with " << Narrow(digits);
             m_d.TypeOver(digits);
             break;
         }
-        case 6: {
+        case 7: {
             const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
             what << "paste '" << Narrow(shape) << "'";
             m_d.Paste(shape);
             break;
         }
-        case 7: {
+        case 8: {
             const int row = Pick(kRows);
             const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
+            // A message from another program, not the user's input.
             what << "another program sets row " << row << " to '" << Narrow(shape) << "'";
             ::SetDlgItemTextW(m_d.Dialog(), YearFieldId(row), shape);
             m_d.Pump();
             break;
         }
-        case 8:
         case 9:
+        case 10:
+            RestoreToClick(what);
             what << "click Update";
             m_d.Click(IDOK);
             break;
-        case 10:
-            // Enter on a focused Exit button ends the dialog, as the user asked: not what this run is about.
+        case 11:
+        case 12: {
+            // Enter or Space on a focused Exit button ends the dialog, as the user asked: not
+            // what this run is about.
+            const bool enter = Pick(2) == 0;
             if (m_d.FocusedId() == IDCANCEL)
             {
                 what << "Tab (from Exit)";
                 m_d.Press(VK_TAB);
                 break;
             }
-            what << "Enter";
-            m_d.Press(VK_RETURN);
+            what << (enter ? "Enter" : "Space");
+            m_d.Press(enter ? VK_RETURN : VK_SPACE);
             break;
-        case 11:
+        }
+        case 13:
+            // The window manager's part: the driver has no window frame to click.
             what << "minimise";
             ::ShowWindow(m_d.Dialog(), SW_MINIMIZE);
             m_d.Pump();
@@ -162,6 +174,16 @@ public:
     }
 
 private:
+    // Nothing of a minimised dialog is on the screen to be clicked: a user restores it first.
+    void RestoreToClick(std::ostringstream& what)
+    {
+        if (!::IsIconic(m_d.Dialog()))
+            return;
+        what << "restore, then ";
+        ::ShowWindow(m_d.Dialog(), SW_RESTORE);
+        m_d.Pump();
+    }
+
     int Pick(std::size_t count) { return static_cast<int>(m_random() % count); }
 
     std::wstring RandomText(const wchar_t* alphabet)
