@@ -30,8 +30,6 @@ const MessageMapEntry* CCmdTarget::FindMessageEntry(UINT message, UINT notifyCod
 bool CCmdTarget::OnCmdMsg(UINT notifyCode, UINT id, WPARAM wParam, LPARAM lParam)
 {
     const MessageMapEntry* entry = FindMessageEntry(WM_COMMAND, notifyCode, id);
-    if (!entry)
-        return false;
-    entry->invoke(*this, wParam, lParam);
-    return true;
+    LRESULT ignored = 0;
+    return entry && entry->invoke(*this, wParam, lParam, ignored);
 }

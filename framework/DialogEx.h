@@ -31,6 +31,12 @@ protected:
 
     void EndDialog(int result) const { ::EndDialog(m_hWnd, result); }
 
+    // Moves the focus to a control as Tab does: a push button that gets it becomes the default one.
+    void GotoDlgCtrl(const CWnd& control) const
+    {
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control.m_hWnd), TRUE);
+    }
+
     DECLARE_MESSAGE_MAP()
 
 private:

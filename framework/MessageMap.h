@@ -10,7 +10,8 @@
 class CCmdTarget;
 
 // Calls one handler: unpacks the message parameters the handler takes and packs its result.
-using MessageInvoker = LRESULT (*)(CCmdTarget& target, WPARAM wParam, LPARAM lParam);
+// Returns whether the handler handled the message; false leaves it to the system's default handling.
+using MessageInvoker = bool (*)(CCmdTarget& target, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 struct MessageMapEntry
 {
@@ -34,28 +35,42 @@ template <class Class, class Result, class Owner, class... Parameters>
 constexpr bool HandlerOf<Class, Result (Owner::*)(Parameters...)> = std::is_base_of_v<Owner, Class>;
 
 // void OnXxx()
-template <class Class, auto Handler> LRESULT Void(CCmdTarget& target, WPARAM, LPARAM)
+template <class Class, auto Handler> bool Void(CCmdTarget& target, WPARAM, LPARAM, LRESULT& result)
 {
     static_assert(HandlerOf<Class, decltype(Handler)>,
                   "the handler must be a member of the class or its bases");
     (static_cast<Class&>(target).*Handler)();
-    return 0;
+    result = 0;
+    return true;
 }
 
 // HANDLE-like OnXxx(): the handle is the message's result.
-template <class Class, auto Handler> LRESULT Handle(CCmdTarget& target, WPARAM, LPARAM)
+template <class Class, auto Handler> bool Handle(CCmdTarget& target, WPARAM, LPARAM, LRESULT& result)
 {
     static_assert(HandlerOf<Class, decltype(Handler)>,
                   "the handler must be a member of the class or its bases");
-    return reinterpret_cast<LRESULT>((static_cast<Class&>(target).*Handler)());
+    result = reinterpret_cast<LRESULT>((static_cast<Class&>(target).*Handler)());
+    return true;
 }
 
 // BOOL OnHelpInfo(HELPINFO*): WM_HELP.
-template <class Class, auto Handler> LRESULT HelpInfo(CCmdTarget& target, WPARAM, LPARAM lParam)
+template <class Class, auto Handler> bool HelpInfo(CCmdTarget& target, WPARAM, LPARAM lParam, LRESULT& result)
 {
     static_assert(HandlerOf<Class, decltype(Handler)>,
                   "the handler must be a member of the class or its bases");
-    return (static_cast<Class&>(target).*Handler)(reinterpret_cast<HELPINFO*>(lParam));
+    result = (static_cast<Class&>(target).*Handler)(reinterpret_cast<HELPINFO*>(lParam));
+    return true;
+}
+
+// bool OnSysChar(UINT character, UINT flags): WM_SYSCHAR, with the key's flags (KF_ALTDOWN, ...)
+// from the high word of lParam. false leaves the key to the system.
+template <class Class, auto Handler>
+bool SysChar(CCmdTarget& target, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    static_assert(HandlerOf<Class, decltype(Handler)>,
+                  "the handler must be a member of the class or its bases");
+    result = 0;
+    return (static_cast<Class&>(target).*Handler)(static_cast<UINT>(wParam), HIWORD(lParam));
 }
 
 } // namespace MessageInvokers
@@ -92,6 +107,8 @@ protected:                                                                      
     {WM_QUERYDRAGICON, 0, 0, &MessageInvokers::Handle<ThisClass, &ThisClass::OnQueryDragIcon>},
 #define ON_WM_HELPINFO() \
     {WM_HELP, 0, 0, &MessageInvokers::HelpInfo<ThisClass, &ThisClass::OnHelpInfo>},
+#define ON_WM_SYSCHAR() \
+    {WM_SYSCHAR, 0, 0, &MessageInvokers::SysChar<ThisClass, &ThisClass::OnSysChar>},
 #define ON_CONTROL(code, id, handler) \
     {WM_COMMAND, code, id, &MessageInvokers::Void<ThisClass, handler>},
 #define ON_COMMAND(id, handler) ON_CONTROL(0, id, handler)

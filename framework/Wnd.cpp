@@ -14,10 +14,7 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
         return OnCmdMsg(HIWORD(wParam), LOWORD(wParam), wParam, lParam);
     }
     const MessageMapEntry* entry = FindMessageEntry(message, 0, 0);
-    if (!entry)
-        return false;
-    result = entry->invoke(*this, wParam, lParam);
-    return true;
+    return entry && entry->invoke(*this, wParam, lParam, result);
 }
 
 BOOL CWnd::OnHelpInfo(HELPINFO*)

@@ -14,6 +14,13 @@ public:
     // The child window with this control identifier (a null window when there is none).
     CWnd GetDlgItem(int id) const { return CWnd(::GetDlgItem(m_hWnd, id)); }
 
+    // The next (or, with `previous`, the preceding) tab stop of the dialog after `control`,
+    // which may itself be disabled.
+    CWnd GetNextDlgTabItem(const CWnd& control, BOOL previous = FALSE) const
+    {
+        return CWnd(::GetNextDlgTabItem(m_hWnd, control.m_hWnd, previous));
+    }
+
     BOOL ShowWindow(int showCommand) const { return ::ShowWindow(m_hWnd, showCommand); }
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     BOOL EnableWindow(BOOL enable = TRUE) const { return ::EnableWindow(m_hWnd, enable); }

@@ -70,6 +70,32 @@ TEST(MessageMapTest, ADialogRoutesUnhandledCommandsToTheApplication)
     EXPECT_EQ(app.helpRequests, 1);
 }
 
+// A window whose handler takes only the key 'a' without Alt.
+class SysCharWindow : public CWnd
+{
+public:
+    bool OnSysChar(UINT character, UINT flags) { return character == 'a' && !(flags & KF_ALTDOWN); }
+    bool Handles(WPARAM character, LPARAM flags)
+    {
+        LRESULT result = -1;
+        return OnWndMsg(WM_SYSCHAR, character, flags, result);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SysCharWindow, CWnd)
+ON_WM_SYSCHAR()
+END_MESSAGE_MAP()
+
+// A handler may leave its message to the system's default handling.
+TEST(MessageMapTest, AHandlerCanLeaveItsMessageToTheSystem)
+{
+    SysCharWindow window;
+    EXPECT_TRUE(window.Handles('a', 0));
+    EXPECT_FALSE(window.Handles('b', 0));
+    EXPECT_FALSE(window.Handles('a', MAKELPARAM(0, KF_ALTDOWN)));
+}
+
 TEST(WinAppTest, RunDeliversMessagesUntilQuitAndReturnsItsExitCode)
 {
     HelpCountingApp app;
