@@ -23,6 +23,7 @@ ON_EN_SETFOCUS(IDC_REIWA_YEAR, &CKalvorDlg::OnSetfocusReiwaYear)
 ON_EN_SETFOCUS(IDC_HEISEI_YEAR, &CKalvorDlg::OnSetfocusHeiseiYear)
 ON_EN_SETFOCUS(IDC_SHOWA_YEAR, &CKalvorDlg::OnSetfocusShowaYear)
 ON_STN_CLICKED(IDC_PUBLISHER_LINK, &CKalvorDlg::OnPublisherLinkClicked)
+ON_WM_SYSCHAR()
 END_MESSAGE_MAP()
 
 CKalvorDlg::CKalvorDlg()
@@ -122,6 +123,31 @@ void CKalvorDlg::OnPublisherLinkClicked()
 {
     // A constant of the build, never anything the user typed.
     AfxShellExecute(m_hWnd, L"open", KALVOR_PUBLISHER_URL, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// Update, pressed by Space, Enter or a click, disables itself and so leaves no control with
+// the focus. The system then gives every key to the dialog as a system key, which the dialog
+// manager ignores: without this, Tab, Enter and Escape would do nothing until the mouse came
+// back. The keyboard goes on from Update as from a control that had kept the focus.
+// (A key with Alt, or one reaching a minimised dialog, is the system's own.)
+bool CKalvorDlg::OnSysChar(UINT character, UINT flags)
+{
+    if ((flags & KF_ALTDOWN) || IsIconic() || ::GetFocus())
+        return false;
+    switch (character)
+    {
+    case '\t':
+        GotoDlgCtrl(GetNextDlgTabItem(GetDlgItem(IDOK), ::GetKeyState(VK_SHIFT) < 0));
+        return true;
+    case '\x1b':
+        OnCancel();
+        return true;
+    case '\r':
+        // The default button is Update, and it is disabled: nothing to press.
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CKalvorDlg::HideMarkers() const

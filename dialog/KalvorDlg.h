@@ -23,6 +23,7 @@ protected:
     void OnSetfocusShowaYear();
     void OnUpdateClicked();
     void OnPublisherLinkClicked();
+    bool OnSysChar(UINT character, UINT flags);
 
     DECLARE_MESSAGE_MAP()
 

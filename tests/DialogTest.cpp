@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -250,6 +251,75 @@ TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
     });
     EXPECT_EQ(result, DialogDriver::kLeftOpen);
 }
+
+// Update, pressed, disables itself; the keyboard goes on at once from where the focus was,
+// whichever way Update took the focus.
+struct WayToUpdate
+{
+    const char* name;
+    void (*press)(DialogDriver&); // from the Showa field
+};
+
+struct KeyAfterUpdate
+{
+    const char* name;
+    WORD key;
+    bool shift;
+    bool ends;        // the dialog ends with Cancel
+    int focus;        // else: the control with the focus, 0 for none
+    bool updateArmed; // and whether Update is enabled again
+};
+
+class KeyboardAfterUpdateTest : public testing::TestWithParam<std::tuple<WayToUpdate, KeyAfterUpdate>>
+{
+};
+
+TEST_P(KeyboardAfterUpdateTest, GoesOnFromUpdate)
+{
+    const auto& [way, key] = GetParam();
+    const INT_PTR result = DialogDriver::Run([&](DialogDriver& d) {
+        d.Click(IDC_SHOWA_YEAR);
+        d.TypeOver(L"64");
+        way.press(d);
+        const DialogDriver::RowTexts converted{L"1989", L"-29", L"1", L"64"};
+        ASSERT_EQ(d.FieldTexts(), converted);
+        ASSERT_FALSE(d.IsEnabled(IDOK));
+
+        d.Press(key.key, key.shift ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
+        if (key.ends)
+            return;
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(d.FocusedId(), key.focus);
+        EXPECT_EQ(d.MarkedRow(), 3);
+        EXPECT_EQ(d.IsEnabled(IDOK), key.updateArmed);
+        EXPECT_EQ(d.FieldTexts(), converted);
+    });
+    EXPECT_EQ(result, std::get<1>(GetParam()).ends ? IDCANCEL : DialogDriver::kLeftOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWayAndKey, KeyboardAfterUpdateTest,
+    testing::Combine(testing::Values(WayToUpdate{"Space",
+                                                 [](DialogDriver& d) {
+                                                     d.Press(VK_TAB);
+                                                     ASSERT_EQ(d.FocusedId(), IDOK);
+                                                     d.Press(VK_SPACE);
+                                                 }},
+                                     WayToUpdate{"EnterOnUpdate",
+                                                 [](DialogDriver& d) {
+                                                     d.Press(VK_TAB);
+                                                     ASSERT_EQ(d.FocusedId(), IDOK);
+                                                     d.Press(VK_RETURN);
+                                                 }},
+                                     WayToUpdate{"Click", [](DialogDriver& d) { d.Click(IDOK); }}),
+                     testing::Values(KeyAfterUpdate{"TabToExit", VK_TAB, false, false, IDCANCEL, false},
+                                     KeyAfterUpdate{"ShiftTabToShowa", VK_TAB, true, false, IDC_SHOWA_YEAR,
+                                                    true},
+                                     KeyAfterUpdate{"EscapeEnds", VK_ESCAPE, false, true, 0, false},
+                                     KeyAfterUpdate{"EnterDoesNothing", VK_RETURN, false, false, 0, false})),
+    [](const testing::TestParamInfo<std::tuple<WayToUpdate, KeyAfterUpdate>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 struct Ending
 {
