@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -96,11 +97,40 @@ TEST(MessageMapTest, AHandlerCanLeaveItsMessageToTheSystem)
     EXPECT_FALSE(window.Handles('a', MAKELPARAM(0, KF_ALTDOWN)));
 }
 
+// Records the messages it receives, in order, in the vector its user data points to.
+LRESULT CALLBACK RecordMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (auto* seen = reinterpret_cast<std::vector<UINT>*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+        seen->push_back(message);
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Every message posted before the quit reaches its window, keys translated into characters;
+// then Run returns the quit's exit code.
 TEST(WinAppTest, RunDeliversMessagesUntilQuitAndReturnsItsExitCode)
 {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &RecordMessage;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KalvorRunTest";
+    ASSERT_NE(::RegisterClassW(&windowClass), 0);
+    const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                          nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::vector<UINT> seen;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
+
     HelpCountingApp app;
+    ::PostMessageW(window, WM_USER, 0, 0);
+    const UINT scanCode = ::MapVirtualKeyW('A', MAPVK_VK_TO_VSC);
+    ::PostMessageW(window, WM_KEYDOWN, 'A', 1 | (scanCode << 16));
     ::PostQuitMessage(7);
     EXPECT_EQ(app.Run(), 7);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_CHAR}));
+
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    ::DestroyWindow(window);
+    ::UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
 }
 
 } // namespace
