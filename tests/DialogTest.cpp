@@ -270,6 +270,16 @@ struct KeyAfterUpdate
     bool updateArmed; // and whether Update is enabled again
 };
 
+void PrintTo(const WayToUpdate& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+void PrintTo(const KeyAfterUpdate& key, std::ostream* out)
+{
+    *out << key.name;
+}
+
 class KeyboardAfterUpdateTest : public testing::TestWithParam<std::tuple<WayToUpdate, KeyAfterUpdate>>
 {
 };
