@@ -14,6 +14,10 @@ inline DWORD Slowdown()
     return value > 1 ? static_cast<DWORD>(value) : 1;
 }
 
+// What any single step of a program under test may take on this machine: starting, answering,
+// ending, asking the shell to open an address.
+constexpr DWORD kStepMs = 20000;
+
 // A wait of `milliseconds` on this machine, widened by the slowdown.
 inline DWORD Bound(DWORD milliseconds)
 {

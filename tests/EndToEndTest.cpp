@@ -18,9 +18,6 @@
 namespace
 {
 
-// What any single step of the program may take on this machine: starting, answering, ending.
-constexpr DWORD kStepMs = 20000;
-
 // The program as users run it: a copy of the KALVOR_EXE under test, unpacked into a Downloads
 // folder (whose name has Japanese characters and a space, as a Japanese user's folders do) where
 // a web page has also dropped a DLL.

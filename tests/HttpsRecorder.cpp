@@ -56,11 +56,13 @@ std::string HttpsRecorder::Log() const
 std::string HttpsRecorder::OpenedAddresses() const
 {
     const DWORD start = ::GetTickCount();
-    std::string all;
-    if (!Await([&] { return !(all = Log()).empty(); }, 20000))
-        return all;
-    // A second opening from the same click would come about as late as the first did:
-    // wait as long again (two seconds at least) before saying how many there were.
-    ::Sleep(std::max<DWORD>(::GetTickCount() - start, 2000));
-    return Log();
+    std::string first;
+    if (!Await([&] { return !(first = Log()).empty(); }, kStepMs))
+        return first;
+    // A second opening from the same click would come about as late as the first did: watch
+    // for one as long again, two seconds at least on this machine.
+    const DWORD firstTook = (::GetTickCount() - start) / Slowdown();
+    std::string all = first;
+    Await([&] { return (all = Log()) != first; }, std::max<DWORD>(firstTook, 2000));
+    return all;
 }
