@@ -161,17 +161,28 @@ TEST(KalvorDialogTest, ReactivationGivesTheFocusBackAndArmsItsRow)
     });
 }
 
-TEST(KalvorDialogTest, FieldsTakeAtMostFourTypedDigits)
+// In every row: digits only can be typed, and at most four characters typed or pasted.
+class YearFieldTest : public testing::TestWithParam<int>
 {
-    DialogDriver::Run([](DialogDriver& d) {
-        d.Click(IDC_WESTERN_YEAR);
+};
+
+TEST_P(YearFieldTest, TakesAtMostFourTypedDigits)
+{
+    const int field = YearFieldId(GetParam());
+    DialogDriver::Run([&](DialogDriver& d) {
+        d.Click(field);
         d.TypeOver(L"1a9-8.9x1 5");
-        EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"1989");
+        EXPECT_EQ(d.Text(field), L"1989");
         d.TypeOver(L"");
         d.Paste(L"123456");
-        EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"1234");
+        EXPECT_EQ(d.Text(field), L"1234");
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(EachRow, YearFieldTest, testing::Range(0, kRows),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Row" + std::to_string(info.param);
+                         });
 
 // Pasting bypasses the digit filter: whatever arrives is read as the platform reads it.
 TEST(KalvorDialogTest, PastedTextThatIsNoNumberConvertsAsZero)
