@@ -11,8 +11,8 @@ caption=$(sed -n 's/^#define KALVOR_DIALOG_CAPTION "\(.*\)"$/\1/p' "$here/../res
 "$here/wine-session.sh" start "$session" "$arch" >/dev/null
 program=""
 trap '[ -z "$program" ] || kill "$program" 2>/dev/null; "$here/wine-session.sh" stop "$session" >/dev/null' EXIT
+. "$here/wine-env.sh" "$session" "$arch"
 export KALVOR_WINE_DIR
-KALVOR_WINE_DIR=$(realpath "$session")
 DISPLAY=$(cat "$KALVOR_WINE_DIR/display")
 export DISPLAY
 
@@ -20,15 +20,15 @@ export DISPLAY
 program=$!
 # xwininfo prints window names in the locale's encoding: without a UTF-8 locale the
 # Japanese caption would not be there to find. C.UTF-8 is built into the C library.
-window=""
-for _ in $(seq 300); do
+window="" limit=$((30 * KALVOR_SLOWDOWN))
+for _ in $(seq $((limit * 10))); do
   window=$(LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk '{print $1}' | head -n 1 || true)
   [ -n "$window" ] && break
   kill -0 "$program" 2>/dev/null || { echo "the program ended before its dialog appeared" >&2; exit 1; }
   sleep 0.1
 done
-[ -n "$window" ] || { echo "the dialog did not appear within 30 s" >&2; exit 1; }
-sleep 1 # let it finish painting
+[ -n "$window" ] || { echo "the dialog did not appear within $limit s" >&2; exit 1; }
+sleep "$KALVOR_SLOWDOWN" # a second on this machine for it to finish painting
 import -window "$window" "$screenshot"
 echo "screenshot: $screenshot"
 if [ "$keep" = "--keep" ]; then

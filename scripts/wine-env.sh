@@ -3,6 +3,12 @@
 # Without an architecture, the one the session was started with (win64 for a new one).
 KALVOR_WINE_DIR=$(realpath -m "$1")
 WINEARCH=${2:-$(cat "$KALVOR_WINE_DIR/arch" 2>/dev/null || echo win64)}
+# What the build says of the session (tests/CMakeLists.txt writes it): how many times slower
+# than this machine it runs, which widens every bound of the scripts and of the programs run
+# in it, and how long all its tests may take.
+KALVOR_SLOWDOWN=1
+[ ! -f "$KALVOR_WINE_DIR/settings.sh" ] || . "$KALVOR_WINE_DIR/settings.sh"
+export KALVOR_SLOWDOWN
 export WINEARCH
 export WINEPREFIX="$KALVOR_WINE_DIR/prefix"
 export WINEDEBUG=-all

@@ -31,11 +31,16 @@ start_xvfb() {
   setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
     3>"$displayfile" </dev/null >"$KALVOR_WINE_DIR/xvfb.log" 2>&1 &
   echo $! >"$pidfile"
-  for _ in $(seq 100); do
+  local limit=$((10 * KALVOR_SLOWDOWN))
+  for _ in $(seq $((limit * 10))); do
     [ -s "$displayfile" ] && break
     sleep 0.1
   done
-  [ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; cat "$KALVOR_WINE_DIR/xvfb.log" >&2; exit 1; }
+  [ -s "$displayfile" ] || {
+    echo "Xvfb did not start within $limit s; its log follows" >&2
+    cat "$KALVOR_WINE_DIR/xvfb.log" >&2
+    exit 1
+  }
   echo ":$(tr -d '\n' <"$displayfile")" >"$displayfile"
 }
 
@@ -49,8 +54,14 @@ create_prefix() {
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   # Minutes in the emulated machine: a line every 30 s shows that it is moving.
   "$WINE" wineboot -i >/dev/null 2>&1 &
-  local boot=$! waited=0
+  local boot=$! waited=0 limit=${KALVOR_SESSION_SECONDS:-120}
   while kill -0 "$boot" 2>/dev/null; do
+    if [ $waited -ge "$limit" ]; then
+      kill "$boot"
+      "$WINESERVER" -k 2>/dev/null || true
+      echo "Wine did not prepare the prefix within $limit s: remove $WINEPREFIX and try again" >&2
+      exit 1
+    fi
     sleep 1
     waited=$((waited + 1))
     [ $((waited % 30)) -ne 0 ] || echo "  still preparing the prefix: ${waited} s"

@@ -7,7 +7,15 @@
 #   vm/run.sh --check-path    only says whether the guest can share this checkout's path
 set -euo pipefail
 checkout=$(realpath "$(dirname "$(realpath "$0")")/..")
+# The whole run's limit, by default: long enough for the 32-bit build's Wine session and
+# every test in it to reach its own limit, one after the other (the build says how long that
+# is), and ten minutes more to boot and set up; so a test that hangs is reported by its own
+# limit. Half an hour before that build is configured.
 timeout=1800 memory=2048
+settings=$checkout/build/win32/wine/settings.sh
+if [ -f "$settings" ]; then
+  timeout=$(. "$settings" && echo $((KALVOR_WINE_TESTS_SECONDS + 600)))
+fi
 case "$checkout" in
   # qemu reads the shared folders' paths from comma-separated options.
   *,*) echo "vm: the guest cannot share a checkout whose path holds a comma; clone it elsewhere: $checkout" >&2
