@@ -17,20 +17,31 @@ namespace
 
 constexpr int kRows = DialogDriver::kRows;
 
-int CurrentYear()
+// The year `western` as the four rows show it.
+DialogDriver::RowTexts RowTextsOf(int western)
 {
-    SYSTEMTIME now{};
-    ::GetLocalTime(&now);
-    return now.wYear;
+    DialogDriver::RowTexts texts;
+    for (int row = 0; row < kRows; ++row)
+        texts[static_cast<std::size_t>(row)] =
+            std::to_wstring(western - CalendarOffset(static_cast<CalendarKind>(row)));
+    return texts;
 }
 
-TEST(KalvorDialogTest, OpensWithTheCurrentYearAndTheWesternRowArmed)
+// The dialog opens with the local year. A run may set the clock and the time zone for a moment
+// when the local year is not yet, or no longer, the UTC one (New Year's morning in Tokyo), and
+// name that local year in KALVOR_LOCAL_YEAR: only there can the two be told apart.
+TEST(KalvorDialogTest, OpensWithTheLocalYearAndTheWesternRowArmed)
 {
-    const int year = CurrentYear();
+    SYSTEMTIME local{}, utc{};
+    ::GetLocalTime(&local);
+    ::GetSystemTime(&utc);
+    if (const char* named = std::getenv("KALVOR_LOCAL_YEAR"))
+    {
+        ASSERT_EQ(local.wYear, std::atoi(named)) << "the run's clock or time zone did not reach Wine";
+        ASSERT_NE(utc.wYear, local.wYear) << "at this moment the UTC year is the local one";
+    }
     DialogDriver::Run([&](DialogDriver& d) {
-        EXPECT_EQ(d.FieldTexts(),
-                  (DialogDriver::RowTexts{std::to_wstring(year), std::to_wstring(year - 2018),
-                                          std::to_wstring(year - 1988), std::to_wstring(year - 1925)}));
+        EXPECT_EQ(d.FieldTexts(), RowTextsOf(local.wYear));
         EXPECT_EQ(d.MarkedRow(), 0);
         EXPECT_EQ(d.FocusedId(), IDC_WESTERN_YEAR);
         EXPECT_TRUE(d.IsEnabled(IDOK));
