@@ -5,8 +5,8 @@ KALVOR_WINE_DIR=$(realpath -m "$1")
 WINEARCH=${2:-$(cat "$KALVOR_WINE_DIR/arch" 2>/dev/null || echo win64)}
 # What the build says of the session (tests/CMakeLists.txt writes it): how many times slower
 # than this machine it runs, which widens every bound of the scripts and of the programs run
-# in it, and how long all its tests may take.
-KALVOR_SLOWDOWN=1
+# in it, how long all its tests may take, and the Unix locale Wine runs under.
+KALVOR_SLOWDOWN=1 KALVOR_WINE_LOCALE=C.UTF-8
 [ ! -f "$KALVOR_WINE_DIR/settings.sh" ] || . "$KALVOR_WINE_DIR/settings.sh"
 export KALVOR_SLOWDOWN
 export WINEARCH
@@ -16,3 +16,15 @@ export WINEDEBUG=-all
 # builder: it would write desktop entries for the prefix under the user's home.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 . "$(dirname "${BASH_SOURCE[0]}")/wine-loaders.sh" "$WINEARCH"
+# Wine takes the Windows language (code page, locale, user interface) from the Unix locale.
+# Any but C.UTF-8, which is built into the C library, is made once from the C library's
+# sources (Debian's locales package) into the session's own folder.
+if [ "$KALVOR_WINE_LOCALE" != C.UTF-8 ]; then
+  export LOCPATH="$KALVOR_WINE_DIR/locale"
+  if [ ! -f "$LOCPATH/$KALVOR_WINE_LOCALE/LC_CTYPE" ]; then
+    echo "Making the $KALVOR_WINE_LOCALE locale for Wine in $LOCPATH" >&2
+    mkdir -p "$LOCPATH"
+    localedef -i "${KALVOR_WINE_LOCALE%%.*}" -f "${KALVOR_WINE_LOCALE#*.}" "$LOCPATH/$KALVOR_WINE_LOCALE"
+  fi
+  export LC_ALL="$KALVOR_WINE_LOCALE"
+fi
