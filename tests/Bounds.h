@@ -2,15 +2,14 @@
 // where the tests run emulated, CTest sets KALVOR_SLOWDOWN and every bound widens by it.
 #pragma once
 
-#include <windows.h>
+#include "TestSupport.h"
 
-#include <cstdlib>
+#include <windows.h>
 
 // How many times slower than this machine the tests run here: 1 unless CTest says otherwise.
 inline DWORD Slowdown()
 {
-    const char* factor = std::getenv("KALVOR_SLOWDOWN");
-    const long value = factor ? std::strtol(factor, nullptr, 10) : 1;
+    const long value = NumberFromEnvironment("KALVOR_SLOWDOWN", 1);
     return value > 1 ? static_cast<DWORD>(value) : 1;
 }
 

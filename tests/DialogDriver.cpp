@@ -1,12 +1,13 @@
 #include "DialogDriver.h"
 
+#include "Input.h"
 #include "KalvorDlg.h"
 #include "RowControls.h"
+#include "TestSupport.h"
 #include "WinApp.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace
 {
@@ -56,15 +57,13 @@ INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario)
 
 std::wstring DialogDriver::Text(int id) const
 {
-    wchar_t text[256] = {};
-    ::GetDlgItemTextW(m_dialog, id, text, 256);
-    return text;
+    return WindowText(Item(id));
 }
 
 DialogDriver::RowTexts DialogDriver::FieldTexts() const
 {
     RowTexts texts;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < CalendarKindCount; ++row)
         texts[static_cast<std::size_t>(row)] = Text(YearFieldId(row));
     return texts;
 }
@@ -72,7 +71,7 @@ DialogDriver::RowTexts DialogDriver::FieldTexts() const
 std::vector<int> DialogDriver::ShownMarkers() const
 {
     std::vector<int> rows;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < CalendarKindCount; ++row)
     {
         if (IsVisible(MarkerId(row)))
             rows.push_back(row);
@@ -93,63 +92,16 @@ int DialogDriver::FocusedId() const
     return focus && ::IsChild(m_dialog, focus) ? ::GetDlgCtrlID(focus) : 0;
 }
 
-namespace
-{
-
-INPUT Key(WORD virtualKey, DWORD flags = 0)
-{
-    INPUT key{};
-    key.type = INPUT_KEYBOARD;
-    key.ki.wVk = virtualKey;
-    key.ki.dwFlags = flags;
-    return key;
-}
-
-// A key press of a character, whatever the keyboard layout: the system turns it into WM_CHAR.
-INPUT CharacterKey(wchar_t character, DWORD flags)
-{
-    INPUT key = Key(0, KEYEVENTF_UNICODE | flags);
-    key.ki.wScan = character;
-    return key;
-}
-
-// The middle of pixel `pixel` on a screen `size` pixels wide, in SendInput's 0-65535 scale.
-LONG Normalised(LONG pixel, int size)
-{
-    return static_cast<LONG>((2 * pixel + 1) * 65536LL / (2 * size));
-}
-
-} // namespace
-
-void DialogDriver::Send(std::vector<INPUT> inputs)
-{
-    const UINT count = static_cast<UINT>(inputs.size());
-    EXPECT_EQ(::SendInput(count, inputs.data(), sizeof(INPUT)), count) << "the system refused the input";
-    Pump();
-}
-
 void DialogDriver::Press(WORD virtualKey, std::initializer_list<WORD> modifiers)
 {
-    std::vector<INPUT> keys;
-    for (WORD modifier : modifiers)
-        keys.push_back(Key(modifier));
-    keys.push_back(Key(virtualKey));
-    keys.push_back(Key(virtualKey, KEYEVENTF_KEYUP));
-    for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier)
-        keys.push_back(Key(*modifier, KEYEVENTF_KEYUP));
-    Send(keys);
+    EXPECT_TRUE(Input::Press(virtualKey, modifiers)) << "the system refused the key";
+    Pump();
 }
 
 void DialogDriver::Type(const std::wstring& characters)
 {
-    std::vector<INPUT> keys;
-    for (wchar_t c : characters)
-    {
-        keys.push_back(CharacterKey(c, 0));
-        keys.push_back(CharacterKey(c, KEYEVENTF_KEYUP));
-    }
-    if (!keys.empty())
-        Send(keys);
+    EXPECT_TRUE(Input::Type(characters)) << "the system refused the keys";
+    Pump();
 }
 
 void DialogDriver::TypeOver(const std::wstring& characters)
@@ -173,26 +125,18 @@ void DialogDriver::Paste(const std::wstring& text)
     Press('V', {VK_CONTROL});
 }
 
-void DialogDriver::Click(int id)
+void DialogDriver::ClickWindow(HWND window, std::optional<POINT> point)
 {
-    const HWND control = Item(id);
-    ASSERT_TRUE(::IsWindowVisible(control) && !::IsIconic(m_dialog))
-        << "control " << id << " is not on the screen to be clicked";
-    RECT place{};
-    ::GetWindowRect(control, &place);
-    // A user's next click comes seconds later, the driver's within milliseconds: successive
-    // clicks alternate between two points further apart than a double click allows, so that
-    // each is a click of its own.
-    const LONG shift = (m_clicks++ % 2) ? ::GetSystemMetrics(SM_CXDOUBLECLK) + 1 : 0;
-    INPUT mouse[3] = {};
-    for (INPUT& input : mouse)
-        input.type = INPUT_MOUSE;
-    mouse[0].mi.dx = Normalised((place.left + place.right) / 2 + shift, ::GetSystemMetrics(SM_CXSCREEN));
-    mouse[0].mi.dy = Normalised((place.top + place.bottom) / 2, ::GetSystemMetrics(SM_CYSCREEN));
-    mouse[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    mouse[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    mouse[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    Send({std::begin(mouse), std::end(mouse)});
+    EXPECT_TRUE(m_mouse.Click(window, point))
+        << "window " << ::GetDlgCtrlID(window)
+        << " is not on the screen to be clicked, or the system refused the click";
+    Pump();
+}
+
+void DialogDriver::Close()
+{
+    ::PostMessageW(m_dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
 }
 
 void DialogDriver::Pump()

@@ -8,21 +8,22 @@
 #pragma once
 
 #include "Calendar.h"
+#include "Input.h"
 
 #include <windows.h>
 
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 class DialogDriver
 {
 public:
-    // One row per year numbering.
-    static constexpr int kRows = CalendarKindCount;
-    using RowTexts = std::array<std::wstring, kRows>;
+    // One text per year numbering, in row order.
+    using RowTexts = std::array<std::wstring, CalendarKindCount>;
 
     // DoModal's result when a scenario returns with the dialog still open (the driver then ends it).
     static constexpr INT_PTR kLeftOpen = 0x4B4C;
@@ -52,19 +53,22 @@ public:
     void TypeOver(const std::wstring& characters);
     // Text put on the clipboard, then pasted with Ctrl+V.
     void Paste(const std::wstring& text);
-    // A left click at the middle of a control as the screen shows it. The system decides who
-    // gets it: a disabled control's click goes to the dialog, a plain label's too. Fails the
-    // test, and clicks nothing, when the control is not on the screen to be clicked.
-    void Click(int id);
+    // A left click on a window as the screen shows it: at `point` of its client area, else at
+    // its middle. The system decides who gets it: a disabled control's click goes to the dialog,
+    // a plain label's too. Fails the test, and clicks nothing, when the window is not on the
+    // screen to be clicked.
+    void ClickWindow(HWND window, std::optional<POINT> point = std::nullopt);
+    // A left click at the middle of a control.
+    void Click(int id) { ClickWindow(Item(id)); }
     // Delivers everything queued, through the dialog manager.
     void Pump();
+    // The window manager's close: the driver has no frame of its own to click.
+    void Close();
     bool HasEnded() const { return !::IsWindowVisible(m_dialog); }
 
 private:
     explicit DialogDriver(HWND dialog) : m_dialog(dialog) {}
     static void CALLBACK StartScenario(HWND, UINT, UINT_PTR timer, DWORD);
-    // Hands the input to the system and delivers what it queues.
-    void Send(std::vector<INPUT> inputs);
     HWND m_dialog;
-    unsigned m_clicks = 0;
+    Input::Mouse m_mouse;
 };

@@ -15,7 +15,7 @@
 namespace
 {
 
-constexpr int kRows = DialogDriver::kRows;
+constexpr int kRows = CalendarKindCount;
 
 // The year `western` as the four rows show it.
 DialogDriver::RowTexts RowTextsOf(int western)

@@ -1,12 +1,13 @@
-// The real program as a process under Wine, found and driven from this process
-// as another program (or an accessibility tool) would.
+// The real program as a process under Wine, found from this process and driven as its user
+// drives it: keys and clicks through the system's input, which routes them to its dialog.
 #include "Bounds.h"
 #include "HttpsRecorder.h"
-#include "KalvorConfig.h"
+#include "Input.h"
 #include "KalvorWindow.h"
 #include "PlantedDll.h"
 #include "RowControls.h"
 #include "TestFolder.h"
+#include "TestSupport.h"
 
 #include <windows.h>
 
@@ -79,10 +80,11 @@ public:
             ADD_FAILURE() << "the dialog did not appear";
             return;
         }
-        // Ready for the user once it is the active window with the caret in the Western field.
+        // Ready for the user once it is the foreground window with the caret in the Western field.
         // Before that, its activation could still cancel a click in progress (WM_CANCELMODE).
         if (!Await([&] { return IsReady(); }, kStepMs))
-            ADD_FAILURE() << "the dialog did not become active with the focus in the Western field";
+            ADD_FAILURE()
+                << "the dialog did not become the foreground window with the focus in the Western field";
     }
 
     ~KalvorProcess()
@@ -99,12 +101,17 @@ public:
     KalvorProcess& operator=(const KalvorProcess&) = delete;
 
     HWND Dialog() const { return m_dialog; }
-    bool IsReady() const
+    // The control of the program's own thread that has the keyboard focus.
+    HWND FocusOfTheProgram() const
     {
         GUITHREADINFO thread{};
         thread.cbSize = sizeof(thread);
-        return ::GetGUIThreadInfo(m_process.dwThreadId, &thread) && thread.hwndActive == m_dialog &&
-               thread.hwndFocus == Item(IDC_WESTERN_YEAR);
+        return ::GetGUIThreadInfo(m_process.dwThreadId, &thread) ? thread.hwndFocus : nullptr;
+    }
+    // The foreground window, with the caret in the Western field: the user's input reaches it.
+    bool IsReady() const
+    {
+        return ::GetForegroundWindow() == m_dialog && FocusOfTheProgram() == Item(IDC_WESTERN_YEAR);
     }
     HWND Item(int id) const { return ::GetDlgItem(m_dialog, id); }
     bool IsRunning() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
@@ -119,30 +126,28 @@ public:
         return static_cast<long>(code);
     }
 
-    std::wstring Text(int id) const
-    {
-        wchar_t text[64] = {};
-        ::SendMessageW(Item(id), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
-        return text;
-    }
+    std::wstring Text(int id) const { return WindowText(Item(id)); }
 
-    // The focus moves to a field, in the program's own thread.
-    void Focus(int id) const
+    // The user's input, routed by the system to the program's dialog, the foreground window.
+    // Each returns at once: what the program makes of it is waited for.
+    void Click(int id) { EXPECT_TRUE(m_mouse.Click(Item(id))) << "cannot click control " << id; }
+    void Press(WORD virtualKey) const
     {
-        ::SendMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
+        EXPECT_TRUE(Input::Press(virtualKey)) << "the system refused the key";
     }
-
-    void TypeOver(int id, const std::wstring& characters) const
+    void TypeOver(const std::wstring& characters) const
     {
-        ::SendMessageW(Item(id), EM_SETSEL, 0, -1);
-        for (wchar_t c : characters)
-            ::SendMessageW(Item(id), WM_CHAR, c, 1);
+        EXPECT_TRUE(Input::Press(VK_HOME) && Input::Press(VK_END, {VK_SHIFT}) && Input::Press(VK_DELETE) &&
+                    Input::Type(characters))
+            << "the system refused the keys";
     }
+    // The window manager's close: this test has no frame of its own to click.
+    void Close() const { ::PostMessageW(m_dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-    void PostKey(int id, UINT virtualKey) const
+    // Waits until a control has the program's keyboard focus; returns whether it came.
+    bool AwaitFocus(int id) const
     {
-        ::PostMessageW(Item(id), WM_KEYDOWN, virtualKey, 1);
-        ::PostMessageW(Item(id), WM_KEYUP, virtualKey, 0xC0000001);
+        return Await([&] { return FocusOfTheProgram() == Item(id); }, kStepMs);
     }
 
     // Waits until a field shows `expected`; returns what it shows at the end.
@@ -213,6 +218,7 @@ public:
 private:
     PROCESS_INFORMATION m_process{};
     HWND m_dialog = nullptr;
+    Input::Mouse m_mouse;
 };
 
 class ConversionRunTest : public testing::TestWithParam<const wchar_t*>
@@ -224,17 +230,18 @@ TEST_P(ConversionRunTest, ConvertsThroughTheRunningProgramAndEndsWithExit)
     KalvorProcess kalvor(GetParam());
     ASSERT_NE(kalvor.Dialog(), nullptr);
 
-    kalvor.Focus(IDC_REIWA_YEAR);
+    kalvor.Click(IDC_REIWA_YEAR);
+    ASSERT_TRUE(kalvor.AwaitFocus(IDC_REIWA_YEAR));
     EXPECT_TRUE(::IsWindowVisible(kalvor.Item(IDC_REIWA_MARK)));
-    kalvor.TypeOver(IDC_REIWA_YEAR, L"5");
-    kalvor.PostKey(IDC_REIWA_YEAR, VK_RETURN); // through the program's own dialog manager
+    kalvor.TypeOver(L"5");
+    kalvor.Press(VK_RETURN);
     EXPECT_EQ(kalvor.AwaitText(IDC_WESTERN_YEAR, L"2023"), L"2023");
     EXPECT_EQ(kalvor.Text(IDC_REIWA_YEAR), L"5");
     EXPECT_EQ(kalvor.Text(IDC_HEISEI_YEAR), L"35");
     EXPECT_EQ(kalvor.Text(IDC_SHOWA_YEAR), L"98");
     EXPECT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK)));
 
-    ::SendMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    kalvor.Click(IDCANCEL);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
@@ -242,13 +249,7 @@ TEST_P(ConversionRunTest, ConvertsThroughTheRunningProgramAndEndsWithExit)
 INSTANTIATE_TEST_SUITE_P(CommandLines, ConversionRunTest,
                          testing::Values(L"", L"/stray --option=1 \"C:\\no such file.txt\" 2019"));
 
-struct Ending
-{
-    const char* name;
-    void (*end)(const KalvorProcess&);
-};
-
-class EndingRunTest : public testing::TestWithParam<Ending>
+class EndingRunTest : public testing::TestWithParam<Ending<KalvorProcess>>
 {
 };
 
@@ -260,16 +261,8 @@ TEST_P(EndingRunTest, EndsTheProcess)
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExitEscapeOrCloseBox, EndingRunTest,
-    testing::Values(Ending{"ExitButton",
-                           [](const KalvorProcess& k) { ::PostMessageW(k.Item(IDCANCEL), BM_CLICK, 0, 0); }},
-                    Ending{"Escape", [](const KalvorProcess& k) { k.PostKey(IDC_WESTERN_YEAR, VK_ESCAPE); }},
-                    Ending{"CloseBox",
-                           [](const KalvorProcess& k) {
-                               ::PostMessageW(k.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-                           }}),
-    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ExitEscapeOrCloseBox, EndingRunTest, testing::ValuesIn(Endings<KalvorProcess>()),
+                         ByName());
 
 // Each press is waited for: the program's own disabling of Update shows it was handled.
 TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
@@ -279,18 +272,19 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
     for (int i = 0; i < 40; ++i)
     {
         const int field = YearFieldId(i % CalendarKindCount);
-        kalvor.Focus(field);
+        kalvor.Click(field);
+        ASSERT_TRUE(kalvor.AwaitFocus(field)) << "press " << i + 1;
         ASSERT_TRUE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1;
         if (i % 2)
-            kalvor.PostKey(field, VK_RETURN);
+            kalvor.Press(VK_RETURN);
         else
-            ::PostMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
+            kalvor.Click(IDOK);
         kalvor.AwaitUpdateDisabled();
         ASSERT_TRUE(kalvor.IsRunning()) << "press " << i + 1 << " ended the program";
         ASSERT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1 << " was not handled";
         ASSERT_TRUE(::IsWindowVisible(kalvor.Dialog())) << "press " << i + 1 << " closed the dialog";
     }
-    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    kalvor.Click(IDCANCEL);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
@@ -312,13 +306,11 @@ TEST(EndToEndTest, LoadsNothingPlantedBesideItAndTheShellOnlyForThePublisherLine
         << "the planted DLL ran";
     EXPECT_FALSE(kalvor.HasModule(L"shell32.dll")) << "the shell was loaded before it was needed";
 
-    ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONUP, 0, 0);
-    const std::wstring url = KALVOR_PUBLISHER_URL;
-    EXPECT_EQ(shell.OpenedAddresses(), std::string(url.begin(), url.end()) + "\n");
+    kalvor.Click(IDC_PUBLISHER_LINK);
+    EXPECT_EQ(shell.OpenedAddresses(), HttpsRecorder::OnePublisherPageOpening());
     EXPECT_TRUE(kalvor.HasModule(L"shell32.dll"));
     EXPECT_TRUE(kalvor.IsRunning());
-    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    kalvor.Click(IDCANCEL);
     EXPECT_EQ(kalvor.ExitCode(), 0);
     ::CloseHandle(plantedDllRan);
 }

@@ -1,6 +1,7 @@
 #include "HttpsRecorder.h"
 
 #include "Bounds.h"
+#include "KalvorConfig.h"
 #include "TestFolder.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ std::string HttpsRecorder::Log() const
         all.append(chunk, read);
     std::fclose(log);
     return all;
+}
+
+std::string HttpsRecorder::OnePublisherPageOpening()
+{
+    const std::wstring url = KALVOR_PUBLISHER_URL; // plain ASCII, checked by the build
+    return std::string(url.begin(), url.end()) + "\n";
 }
 
 std::string HttpsRecorder::OpenedAddresses() const

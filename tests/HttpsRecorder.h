@@ -21,6 +21,9 @@ public:
     // time, so this waits for the first (a bounded while), then for any more.
     std::string OpenedAddresses() const;
 
+    // What OpenedAddresses gives after the publisher's page was opened once.
+    static std::string OnePublisherPageOpening();
+
 private:
     std::string Log() const;
     std::wstring m_log;

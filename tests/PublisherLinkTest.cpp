@@ -1,7 +1,6 @@
 // A click on the publisher line asks the shell to open the configured address.
 #include "DialogDriver.h"
 #include "HttpsRecorder.h"
-#include "KalvorConfig.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +25,7 @@ TEST(PublisherLinkTest, ClickOpensThePublisherPageAndChangesNothingInTheDialog)
         EXPECT_FALSE(d.IsEnabled(IDOK));
         EXPECT_FALSE(d.HasEnded());
     });
-    const std::wstring url = KALVOR_PUBLISHER_URL; // plain ASCII, checked by the build
-    EXPECT_EQ(shell.OpenedAddresses(), std::string(url.begin(), url.end()) + "\n");
+    EXPECT_EQ(shell.OpenedAddresses(), HttpsRecorder::OnePublisherPageOpening());
 }
 
 } // namespace

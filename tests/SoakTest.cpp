@@ -9,6 +9,7 @@
 #include "Calendar.h"
 #include "DialogDriver.h"
 #include "RowControls.h"
+#include "TestSupport.h"
 
 #include <array>
 #include <chrono>
@@ -22,8 +23,6 @@
 
 namespace
 {
-
-constexpr int kRows = DialogDriver::kRows;
 
 // What the notifications say the dialog's state must be.
 struct Observer
@@ -90,7 +89,7 @@ public:
         {
         case 0:
         case 1: {
-            const int row = Pick(kRows);
+            const int row = Pick(CalendarKindCount);
             RestoreToClick(what);
             what << "click into row " << row;
             m_d.Click(YearFieldId(row));
@@ -129,7 +128,7 @@ public:
             break;
         }
         case 8: {
-            const int row = Pick(kRows);
+            const int row = Pick(CalendarKindCount);
             const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
             // A message from another program, not the user's input.
             what << "another program sets row " << row << " to '" << Narrow(shape) << "'";
@@ -237,17 +236,13 @@ std::string BrokenRule(const DialogDriver& d, Observer& seen)
     return broken.str();
 }
 
-unsigned FromEnvironment(const char* name, unsigned fallback)
-{
-    const char* value = std::getenv(name);
-    return value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
-}
-
 TEST(SoakTest, RandomUseKeepsTheDialogsRules)
 {
-    const unsigned seed = FromEnvironment("KALVOR_SOAK_SEED", 20261215);
-    const unsigned actions = FromEnvironment("KALVOR_SOAK_ACTIONS", KALVOR_SOAK_DEFAULT_ACTIONS);
-    const unsigned seconds = FromEnvironment("KALVOR_SOAK_SECONDS", KALVOR_SOAK_DEFAULT_SECONDS);
+    const auto seed = static_cast<unsigned>(NumberFromEnvironment("KALVOR_SOAK_SEED", 20261215));
+    const auto actions =
+        static_cast<unsigned>(NumberFromEnvironment("KALVOR_SOAK_ACTIONS", KALVOR_SOAK_DEFAULT_ACTIONS));
+    const auto seconds =
+        static_cast<unsigned>(NumberFromEnvironment("KALVOR_SOAK_SECONDS", KALVOR_SOAK_DEFAULT_SECONDS));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 
     unsigned done = 0;

@@ -1,0 +1,51 @@
+// Small helpers that the Windows tests share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// A window's whole text, however long; also a control's of another process (WM_GETTEXT).
+inline std::wstring WindowText(HWND window)
+{
+    const LRESULT length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+// The whole number in the environment variable `name`, or `fallback` when it is not set.
+inline long NumberFromEnvironment(const char* name, long fallback)
+{
+    const char* value = std::getenv(name);
+    return value ? std::strtol(value, nullptr, 10) : fallback;
+}
+
+// Names each case of a parameterised test by its parameter's `name`.
+struct ByName
+{
+    template <class Parameter> std::string operator()(const testing::TestParamInfo<Parameter>& info) const
+    {
+        return info.param.name;
+    }
+};
+
+// The ways a user ends the dialog, for any driver that can click a control, press a key and
+// close the dialog's window: every test of the endings runs this one list.
+template <class Driver> struct Ending
+{
+    const char* name;
+    void (*end)(Driver&);
+};
+
+template <class Driver> std::vector<Ending<Driver>> Endings()
+{
+    return {{"ExitButton", [](Driver& d) { d.Click(IDCANCEL); }},
+            {"Escape", [](Driver& d) { d.Press(VK_ESCAPE); }},
+            {"CloseBox", [](Driver& d) { d.Close(); }}};
+}
