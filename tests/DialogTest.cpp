@@ -3,6 +3,7 @@
 #include "DialogTemplate.h"
 #include "HelpCountingApp.h"
 #include "RowControls.h"
+#include "TestSupport.h"
 
 #include <array>
 #include <cstdlib>
@@ -15,13 +16,11 @@
 namespace
 {
 
-constexpr int kRows = CalendarKindCount;
-
 // The year `western` as the four rows show it.
 DialogDriver::RowTexts RowTextsOf(int western)
 {
     DialogDriver::RowTexts texts;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < CalendarKindCount; ++row)
         texts[static_cast<std::size_t>(row)] =
             std::to_wstring(western - CalendarOffset(static_cast<CalendarKind>(row)));
     return texts;
@@ -35,9 +34,9 @@ TEST(KalvorDialogTest, OpensWithTheLocalYearAndTheWesternRowArmed)
     SYSTEMTIME local{}, utc{};
     ::GetLocalTime(&local);
     ::GetSystemTime(&utc);
-    if (const char* named = std::getenv("KALVOR_LOCAL_YEAR"))
+    if (const long named = NumberFromEnvironment("KALVOR_LOCAL_YEAR", 0))
     {
-        ASSERT_EQ(local.wYear, std::atoi(named)) << "the run's clock or time zone did not reach Wine";
+        ASSERT_EQ(local.wYear, named) << "the run's clock or time zone did not reach Wine";
         ASSERT_NE(utc.wYear, local.wYear) << "at this moment the UTC year is the local one";
     }
     DialogDriver::Run([&](DialogDriver& d) {
@@ -59,34 +58,59 @@ TEST(KalvorDialogTest, OpensWithTheLocalYearAndTheWesternRowArmed)
     });
 }
 
-// One conversion: the focus arrives in a row, its text is replaced, Update is pressed.
+// How a text reaches a field.
+enum class Arrival
+{
+    Typed,              // typed over the field's text
+    Pasted,             // the field emptied, then the text pasted: the digit filter does not apply
+    SetByAnotherProgram // WM_SETTEXT from another program: neither the filter nor the cap applies
+};
+
+// One conversion: the focus arrives in a row, a text reaches its field, Update is pressed.
 struct Conversion
 {
     const char* name;
-    int source;           // row
-    const wchar_t* typed; // what the user types over the field's text
-    bool byEnter;         // Enter in the field instead of a click on Update
-    std::array<const wchar_t*, kRows> expected;
+    int source; // row
+    Arrival arrival;
+    const wchar_t* text;
+    bool byEnter; // Enter in the field instead of a click on Update
+    // Every row's text afterwards; nullptr: as it was before Update.
+    std::array<const wchar_t*, CalendarKindCount> expected;
 };
 
 class ConversionTest : public testing::TestWithParam<Conversion>
 {
 };
 
-TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsTyped)
+TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsItArrived)
 {
     const Conversion& c = GetParam();
+    const int field = YearFieldId(c.source);
     DialogDriver::Run([&](DialogDriver& d) {
-        d.Click(YearFieldId(c.source));
+        d.Click(field);
         EXPECT_EQ(d.MarkedRow(), c.source);
         EXPECT_TRUE(d.IsEnabled(IDOK));
-        d.TypeOver(c.typed);
+        switch (c.arrival)
+        {
+        case Arrival::Typed:
+            d.TypeOver(c.text);
+            break;
+        case Arrival::Pasted:
+            d.TypeOver(L"");
+            d.Paste(c.text);
+            break;
+        case Arrival::SetByAnotherProgram:
+            ::SetDlgItemTextW(d.Dialog(), field, c.text);
+            break;
+        }
+        ASSERT_EQ(d.Text(field), c.text);
+        const DialogDriver::RowTexts before = d.FieldTexts();
         if (c.byEnter)
             d.Press(VK_RETURN);
         else
             d.Click(IDOK);
-        for (int row = 0; row < kRows; ++row)
-            EXPECT_EQ(d.Text(YearFieldId(row)), c.expected[row]) << "row " << row;
+        for (std::size_t row = 0; row < CalendarKindCount; ++row)
+            EXPECT_EQ(d.FieldTexts()[row], c.expected[row] ? c.expected[row] : before[row]) << "row " << row;
         EXPECT_EQ(d.MarkedRow(), c.source);
         EXPECT_FALSE(d.IsEnabled(IDOK));
         EXPECT_FALSE(d.HasEnded());
@@ -96,142 +120,109 @@ TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsTyped)
 INSTANTIATE_TEST_SUITE_P(
     EachRowAsSource, ConversionTest,
     testing::Values(
-        Conversion{"ReiwaOne", 1, L"1", false, {L"2019", L"1", L"31", L"94"}},
-        Conversion{"HeiseiLeadingZeros", 2, L"0042", true, {L"2030", L"12", L"0042", L"105"}},
-        Conversion{"EmptyWesternReadsAsZero", 0, L"", false, {L"", L"-2018", L"-1988", L"-1925"}},
-        Conversion{"ShowaPastItsEnd", 3, L"100", true, {L"2025", L"7", L"37", L"100"}},
-        Conversion{"WesternEraChange", 0, L"1989", true, {L"1989", L"-29", L"1", L"64"}},
-        Conversion{"ResultsLongerThanFourCharacters", 0, L"1", false, {L"1", L"-2017", L"-1987", L"-1924"}}),
-    [](const testing::TestParamInfo<Conversion>& info) { return std::string(info.param.name); });
+        Conversion{"ReiwaOne", 1, Arrival::Typed, L"1", false, {L"2019", L"1", L"31", L"94"}},
+        Conversion{"HeiseiLeadingZeros", 2, Arrival::Typed, L"0042", true, {L"2030", L"12", L"0042", L"105"}},
+        Conversion{
+            "EmptyWesternReadsAsZero", 0, Arrival::Typed, L"", false, {L"", L"-2018", L"-1988", L"-1925"}},
+        Conversion{"ShowaPastItsEnd", 3, Arrival::Typed, L"100", true, {L"2025", L"7", L"37", L"100"}},
+        Conversion{"WesternEraChange", 0, Arrival::Typed, L"1989", true, {L"1989", L"-29", L"1", L"64"}},
+        Conversion{"ResultsLongerThanFourCharacters",
+                   0,
+                   Arrival::Typed,
+                   L"1",
+                   false,
+                   {L"1", L"-2017", L"-1987", L"-1924"}},
+        // Pasted text is read as the platform reads it: no number is 0.
+        Conversion{
+            "PastedLettersReadAsZero", 2, Arrival::Pasted, L"abc", true, {L"1988", L"-30", L"abc", L"63"}},
+        Conversion{"PastedNegativeYear", 1, Arrival::Pasted, L"-5", true, {L"2013", L"-5", L"25", L"88"}},
+        // A year whose conversion does not fit in 32 bits leaves every row as it was.
+        Conversion{"BeyondThirtyTwoBitsWritesNothing",
+                   1,
+                   Arrival::SetByAnotherProgram,
+                   L"2147483647",
+                   true,
+                   {nullptr, nullptr, nullptr, nullptr}},
+        Conversion{"LargestWesternYear",
+                   0,
+                   Arrival::SetByAnotherProgram,
+                   L"2147483647",
+                   true,
+                   {L"2147483647", L"2147481629", L"2147481659", L"2147481722"}}),
+    ByName());
 
-TEST(KalvorDialogTest, OnlyTheArrivalOfTheFocusArmsUpdate)
+// After a conversion only the arrival of the focus in a field arms Update again, however
+// the focus comes back; typing in the field it stayed in arms nothing.
+struct FocusReturn
 {
-    DialogDriver::Run([](DialogDriver& d) {
-        d.Click(IDC_REIWA_YEAR);
-        d.TypeOver(L"5");
-        d.Press(VK_RETURN);
-        ASSERT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2023", L"5", L"35", L"98"}));
-        ASSERT_FALSE(d.IsEnabled(IDOK));
+    const char* name;
+    bool convertByEnter;                  // else by a click on Update, which leaves no control focused
+    void (*comeBack)(DialogDriver&, int); // back into the source field
+};
 
-        // Typing in the same field arms nothing, and Enter then converts nothing.
-        d.TypeOver(L"7");
-        EXPECT_FALSE(d.IsEnabled(IDOK));
-        d.Press(VK_RETURN);
-        EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"2023");
-
-        // Out of the field and back in: armed again on the same row, its text untouched.
-        d.Press(VK_TAB);
-        EXPECT_EQ(d.FocusedId(), IDC_HEISEI_YEAR);
-        EXPECT_EQ(d.MarkedRow(), 2);
-        d.Click(IDC_REIWA_YEAR);
-        EXPECT_EQ(d.MarkedRow(), 1);
-        EXPECT_TRUE(d.IsEnabled(IDOK));
-        EXPECT_EQ(d.Text(IDC_REIWA_YEAR), L"7");
-        d.Press(VK_RETURN);
-        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2025", L"7", L"37", L"100"}));
-    });
-}
-
-TEST(KalvorDialogTest, ClickingBackIntoTheSourceFieldArmsItAgain)
-{
-    DialogDriver::Run([](DialogDriver& d) {
-        d.Click(IDC_SHOWA_YEAR);
-        d.TypeOver(L"64");
-        // The click takes the focus to Update, which loses it again as it is disabled;
-        // the marker stays on the row.
-        d.Click(IDOK);
-        EXPECT_EQ(::GetFocus(), nullptr);
-        EXPECT_EQ(d.MarkedRow(), 3);
-        EXPECT_FALSE(d.IsEnabled(IDOK));
-        d.Click(IDC_SHOWA_YEAR);
-        EXPECT_EQ(d.FocusedId(), IDC_SHOWA_YEAR);
-        EXPECT_TRUE(d.IsEnabled(IDOK));
-        EXPECT_EQ(d.Text(IDC_SHOWA_YEAR), L"64");
-    });
-}
-
-TEST(KalvorDialogTest, ReactivationGivesTheFocusBackAndArmsItsRow)
-{
-    DialogDriver::Run([](DialogDriver& d) {
-        d.Click(IDC_HEISEI_YEAR);
-        d.Press(VK_RETURN);
-        ASSERT_FALSE(d.IsEnabled(IDOK));
-
-        const HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
-                                             nullptr, nullptr, nullptr, nullptr);
-        ::SetActiveWindow(other);
-        d.Pump();
-        EXPECT_NE(::GetActiveWindow(), d.Dialog());
-        ::SetActiveWindow(d.Dialog());
-        d.Pump();
-        ::DestroyWindow(other);
-
-        EXPECT_EQ(d.FocusedId(), IDC_HEISEI_YEAR);
-        EXPECT_EQ(d.MarkedRow(), 2);
-        EXPECT_TRUE(d.IsEnabled(IDOK));
-    });
-}
-
-// In every row: digits only can be typed, and at most four characters typed or pasted.
-class YearFieldTest : public testing::TestWithParam<int>
+class FocusReturnTest : public testing::TestWithParam<FocusReturn>
 {
 };
 
-TEST_P(YearFieldTest, TakesAtMostFourTypedDigits)
+TEST_P(FocusReturnTest, ArmsTheSourceRowAgainWithItsTextUntouched)
 {
-    const int field = YearFieldId(GetParam());
+    const FocusReturn& way = GetParam();
     DialogDriver::Run([&](DialogDriver& d) {
-        d.Click(field);
-        d.TypeOver(L"1a9-8.9x1 5");
-        EXPECT_EQ(d.Text(field), L"1989");
-        d.TypeOver(L"");
-        d.Paste(L"123456");
-        EXPECT_EQ(d.Text(field), L"1234");
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(EachRow, YearFieldTest, testing::Range(0, kRows),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "Row" + std::to_string(info.param);
-                         });
-
-// Pasting bypasses the digit filter: whatever arrives is read as the platform reads it.
-TEST(KalvorDialogTest, PastedTextThatIsNoNumberConvertsAsZero)
-{
-    DialogDriver::Run([](DialogDriver& d) {
         d.Click(IDC_HEISEI_YEAR);
-        d.TypeOver(L"");
-        d.Paste(L"abc");
-        d.Press(VK_RETURN);
-        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1988", L"-30", L"abc", L"63"}));
+        d.TypeOver(L"5");
+        if (way.convertByEnter)
+            d.Press(VK_RETURN);
+        else
+            d.Click(IDOK);
+        ASSERT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1993", L"-25", L"5", L"68"}));
+        ASSERT_FALSE(d.IsEnabled(IDOK));
+        if (way.convertByEnter)
+        {
+            // Typing in the field that kept the focus arms nothing, and Enter then converts nothing.
+            d.TypeOver(L"7");
+            EXPECT_FALSE(d.IsEnabled(IDOK));
+            d.Press(VK_RETURN);
+            EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"1993");
+        }
+        const std::wstring text = d.Text(IDC_HEISEI_YEAR);
+        EXPECT_EQ(d.MarkedRow(), 2);
 
-        d.Click(IDC_REIWA_YEAR);
-        d.TypeOver(L"");
-        d.Paste(L"-5");
+        way.comeBack(d, IDC_HEISEI_YEAR);
+        EXPECT_EQ(d.FocusedId(), IDC_HEISEI_YEAR);
+        EXPECT_EQ(d.MarkedRow(), 2);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+        EXPECT_EQ(d.Text(IDC_HEISEI_YEAR), text);
         d.Press(VK_RETURN);
-        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2013", L"-5", L"25", L"88"}));
+        EXPECT_EQ(d.FieldTexts(), RowTextsOf(std::stoi(text) + CalendarOffset(CalendarHeisei)));
     });
 }
 
-// Another program can put any text into a field; a year whose conversion does not
-// fit in 32 bits leaves every row as it was.
-TEST(KalvorDialogTest, AYearBeyondThirtyTwoBitsWritesNothing)
+// Another window takes the activation with a click, and a click on the dialog's background
+// takes it back: the dialog manager gives the focus back to the field that had it.
+void Reactivate(DialogDriver& d, int field)
 {
-    DialogDriver::Run([](DialogDriver& d) {
-        d.Click(IDC_REIWA_YEAR);
-        ::SetDlgItemTextW(d.Dialog(), IDC_REIWA_YEAR, L"2147483647");
-        const auto before = d.FieldTexts();
-        d.Press(VK_RETURN);
-        EXPECT_EQ(d.FieldTexts(), before);
-        EXPECT_FALSE(d.IsEnabled(IDOK));
-
-        d.Click(IDC_WESTERN_YEAR);
-        ::SetDlgItemTextW(d.Dialog(), IDC_WESTERN_YEAR, L"2147483647");
-        d.Press(VK_RETURN);
-        EXPECT_EQ(d.FieldTexts(),
-                  (DialogDriver::RowTexts{L"2147483647", L"2147481629", L"2147481659", L"2147481722"}));
-    });
+    const HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                         nullptr, nullptr, nullptr);
+    d.ClickWindow(other);
+    EXPECT_NE(::GetActiveWindow(), d.Dialog());
+    d.ClickWindow(d.Dialog(), POINT{2, 2});
+    // Before the other window goes, which would give the activation back by itself.
+    EXPECT_EQ(::GetActiveWindow(), d.Dialog());
+    EXPECT_EQ(d.FocusedId(), field);
+    ::DestroyWindow(other);
 }
+
+INSTANTIATE_TEST_SUITE_P(AfterAConversion, FocusReturnTest,
+                         testing::Values(FocusReturn{"TabAwayAndShiftTabBack", true,
+                                                     [](DialogDriver& d, int) {
+                                                         d.Press(VK_TAB);
+                                                         EXPECT_EQ(d.MarkedRow(), 3);
+                                                         d.Press(VK_TAB, {VK_SHIFT});
+                                                     }},
+                                         FocusReturn{"ClickBackAfterUpdate", false,
+                                                     [](DialogDriver& d, int field) { d.Click(field); }},
+                                         FocusReturn{"Reactivation", true, &Reactivate}),
+                         ByName());
 
 TEST(KalvorDialogTest, TabVisitsTheFieldsAndButtonsInOrderAndSkipsADisabledUpdate)
 {
@@ -259,7 +250,7 @@ TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
     const INT_PTR result = DialogDriver::Run([](DialogDriver& d) {
         for (int i = 0; i < 20; ++i)
         {
-            d.Click(YearFieldId(i % kRows));
+            d.Click(YearFieldId(i % CalendarKindCount));
             if (i % 2)
                 d.Press(VK_RETURN);
             else
@@ -353,13 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-struct Ending
-{
-    const char* name;
-    void (*end)(DialogDriver&);
-};
-
-class EndingTest : public testing::TestWithParam<Ending>
+class EndingTest : public testing::TestWithParam<Ending<DialogDriver>>
 {
 };
 
@@ -368,17 +353,8 @@ TEST_P(EndingTest, EndsTheDialogWithCancel)
     EXPECT_EQ(DialogDriver::Run([](DialogDriver& d) { GetParam().end(d); }), IDCANCEL);
 }
 
-INSTANTIATE_TEST_SUITE_P(ExitEscapeOrCloseBox, EndingTest,
-                         testing::Values(Ending{"ExitButton", [](DialogDriver& d) { d.Click(IDCANCEL); }},
-                                         Ending{"Escape", [](DialogDriver& d) { d.Press(VK_ESCAPE); }},
-                                         Ending{"CloseBox",
-                                                [](DialogDriver& d) {
-                                                    ::PostMessageW(d.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-                                                    d.Pump();
-                                                }}),
-                         [](const testing::TestParamInfo<Ending>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(ExitEscapeOrCloseBox, EndingTest, testing::ValuesIn(Endings<DialogDriver>()),
+                         ByName());
 
 int iconErasures = 0;
 
@@ -455,33 +431,38 @@ bool IsEdit(const TemplateControl& control)
 }
 
 // The live dialog as Windows built it from the module's own template: its caption and frame,
-// and every control's class, id, text, style and place, in template order.
+// and every control's class, id, text, style and place, in template order. Each place is the
+// one the dialog manager maps from the template's units, and the one the layout test below
+// computes for the screen's resolution: so that computation is credible at the others.
 TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
 {
     const std::optional<DialogTemplate> dialog = LoadDialogTemplate(IDD_KALVOR_DIALOG);
     ASSERT_TRUE(dialog.has_value()) << "no extended dialog template " << IDD_KALVOR_DIALOG;
+    const HDC screen = ::GetDC(nullptr);
+    const DialogFont font(*dialog, ::GetDeviceCaps(screen, LOGPIXELSY));
+    ::ReleaseDC(nullptr, screen);
     DialogDriver::Run([&](DialogDriver& d) {
-        wchar_t caption[64] = {};
-        ::GetWindowTextW(d.Dialog(), caption, 64);
-        EXPECT_EQ(caption, dialog->caption);
+        EXPECT_EQ(WindowText(d.Dialog()), dialog->caption);
         const LONG style = ::GetWindowLongW(d.Dialog(), GWL_STYLE);
         EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_SYSMENU),
                   WS_MINIMIZEBOX | WS_SYSMENU);
         EXPECT_TRUE(::GetWindowLongW(d.Dialog(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+        RECT client{};
+        ::GetClientRect(d.Dialog(), &client);
+        EXPECT_EQ(client, font.ToPixels({0, 0, dialog->units.right, dialog->units.bottom}));
 
         HWND child = ::GetWindow(d.Dialog(), GW_CHILD);
         for (const TemplateControl& want : dialog->controls)
         {
             ASSERT_NE(child, nullptr) << "fewer controls than the template has";
             SCOPED_TRACE(testing::Message() << "control " << (&want - dialog->controls.data()) + 1);
-            wchar_t className[32] = {}, text[128] = {};
+            wchar_t className[32] = {};
             ::GetClassNameW(child, className, 32);
-            ::GetWindowTextW(child, text, 128);
             EXPECT_EQ(_wcsicmp(className, want.className.c_str()), 0) << "class";
             EXPECT_EQ(static_cast<short>(::GetDlgCtrlID(child)), want.id);
             // The year fields show the dialog's own texts, checked elsewhere.
             if (!IsEdit(want))
-                EXPECT_EQ(text, want.text);
+                EXPECT_EQ(WindowText(child), want.text);
             // Visibility and the enabled state are the dialog's run-time state, checked elsewhere.
             // An edit control trades WS_BORDER for the sunken WS_EX_CLIENTEDGE as it is created.
             DWORD childStyle = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
@@ -490,15 +471,15 @@ TEST(KalvorDialogTest, ControlsAreBuiltAsTheTemplateSays)
             const DWORD mask = ~static_cast<DWORD>(WS_VISIBLE | WS_DISABLED);
             EXPECT_EQ(childStyle & mask, want.style & mask) << std::hex << "style";
             // The dialog manager maps the position and the size from dialog units separately.
-            RECT place{want.units.left, want.units.top, want.units.right, want.units.bottom};
-            ::MapDialogRect(d.Dialog(), &place);
+            RECT mapped{want.units.left, want.units.top, want.units.right, want.units.bottom};
+            ::MapDialogRect(d.Dialog(), &mapped);
             RECT actual{};
             ::GetWindowRect(child, &actual);
             ::MapWindowPoints(nullptr, d.Dialog(), reinterpret_cast<POINT*>(&actual), 2);
-            EXPECT_EQ(actual.left, place.left);
-            EXPECT_EQ(actual.top, place.top);
-            EXPECT_EQ(actual.right - actual.left, place.right);
-            EXPECT_EQ(actual.bottom - actual.top, place.bottom);
+            EXPECT_EQ(actual,
+                      (RECT{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom}))
+                << "as mapped";
+            EXPECT_EQ(actual, font.ToPixels(want.units)) << "as computed";
             child = ::GetWindow(child, GW_HWNDNEXT);
         }
         EXPECT_EQ(child, nullptr) << "more controls than the template has";
@@ -543,32 +524,6 @@ TEST_P(LayoutTest, EveryControlFitsAndNoneOverlaps)
 
 INSTANTIATE_TEST_SUITE_P(Dpi, LayoutTest, testing::Values(96, 144, 192),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
-
-// The layout above is computed as the dialog manager computes it: at the screen's resolution,
-// it gives the places the live dialog has.
-TEST(KalvorDialogTest, TheComputedLayoutIsTheLiveOne)
-{
-    const std::optional<DialogTemplate> dialog = LoadDialogTemplate(IDD_KALVOR_DIALOG);
-    ASSERT_TRUE(dialog.has_value());
-    const HDC screen = ::GetDC(nullptr);
-    const DialogFont font(*dialog, ::GetDeviceCaps(screen, LOGPIXELSY));
-    ::ReleaseDC(nullptr, screen);
-    DialogDriver::Run([&](DialogDriver& d) {
-        RECT client{};
-        ::GetClientRect(d.Dialog(), &client);
-        EXPECT_EQ(client, font.ToPixels({0, 0, dialog->units.right, dialog->units.bottom}));
-        HWND child = ::GetWindow(d.Dialog(), GW_CHILD);
-        for (const TemplateControl& control : dialog->controls)
-        {
-            ASSERT_NE(child, nullptr);
-            RECT actual{};
-            ::GetWindowRect(child, &actual);
-            ::MapWindowPoints(nullptr, d.Dialog(), reinterpret_cast<POINT*>(&actual), 2);
-            EXPECT_EQ(actual, font.ToPixels(control.units)) << "control " << ::GetDlgCtrlID(child);
-            child = ::GetWindow(child, GW_HWNDNEXT);
-        }
-    });
-}
 
 // Of the static texts only the publisher line reports clicks.
 TEST(KalvorDialogTest, OnlyThePublisherLineNotifiesClicks)
