@@ -9,10 +9,8 @@ cd "$(dirname "$(realpath "$0")")/.."
 vm=$PWD/build/vm
 here=$PWD/vm
 
-# The 32-bit Wine, and the clock library for its loader (a test sets its own clock: the 64-bit
-# library cannot be loaded into a 32-bit process); the rest of the guest's userland is this
-# machine's own.
-guest_packages=(wine32:i386 libfaketime:i386)
+# The 32-bit Wine; the rest of the guest's userland is this machine's own.
+guest_packages=(wine32:i386)
 
 # A private apt state that also knows the i386 packages: this machine's own
 # package lists and configuration stay untouched.
