@@ -26,5 +26,7 @@ if [ "$KALVOR_WINE_LOCALE" != C.UTF-8 ]; then
     mkdir -p "$LOCPATH"
     localedef -i "${KALVOR_WINE_LOCALE%%.*}" -f "${KALVOR_WINE_LOCALE#*.}" "$LOCPATH/$KALVOR_WINE_LOCALE"
   fi
-  export LC_ALL="$KALVOR_WINE_LOCALE"
+  # (This shell cannot take it for itself: it read LOCPATH as it started. Its warning is kept
+  # out of the output; the programs it starts get both.)
+  { export LC_ALL="$KALVOR_WINE_LOCALE"; } 2>/dev/null
 fi
