@@ -8,6 +8,10 @@
 // The dialog's caption: other programs, the tests among them, find the program's window by it.
 #define KALVOR_DIALOG_CAPTION "昭和・平成・令和・西暦"
 
+// What the version record says the program is, and the name of its file.
+#define KALVOR_FILE_DESCRIPTION "昭和・平成・令和・西暦変換"
+#define KALVOR_FILE_NAME "Kalvor.exe"
+
 // The year field of row r is IDC_WESTERN_YEAR + r; its input marker IDC_WESTERN_MARK + r.
 #define IDC_WESTERN_YEAR 1000
 #define IDC_REIWA_YEAR 1001

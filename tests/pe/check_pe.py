@@ -168,7 +168,7 @@ def check_icon(check, resources, header):
                 [(16, 16, 1, 4, True, True), (16, 16, 1, 8, True, True), (16, 16, 1, 32, True, True)])
 
 
-def check_version(check, resources, version, company, copyright_line):
+def check_version(check, resources, header, version, company, copyright_line):
     versions = [r for r in resources if r[0] == RT_VERSION]
     check.equal("version records (name, language)", [(r[1], r[2]) for r in versions], [(1, JAPANESE)])
     if not versions:
@@ -190,12 +190,12 @@ def check_version(check, resources, version, company, copyright_line):
     strings = {k: v.decode("utf-16-le").rstrip("\0") for k, v, _ in (tables[0][2] if tables else [])}
     check.equal("version strings", strings, {
         "CompanyName": company,
-        "FileDescription": "昭和・平成・令和・西暦変換",
+        "FileDescription": header["KALVOR_FILE_DESCRIPTION"],
         "FileVersion": version,
-        "InternalName": "Kalvor.exe",
+        "InternalName": header["KALVOR_FILE_NAME"],
         "LegalCopyright": copyright_line,
-        "OriginalFilename": "Kalvor.exe",
-        "ProductName": "Kalvor.exe",
+        "OriginalFilename": header["KALVOR_FILE_NAME"],
+        "ProductName": header["KALVOR_FILE_NAME"],
         "ProductVersion": version,
     })
     variables = {k: v for k, v, _ in blocks.get("VarFileInfo", (b"", []))[1]}
@@ -245,7 +245,7 @@ def check_image(data, args):
     header = read_resource_header(args.resource_header)
     check_dialog(check, resources, header, args.publisher_line)
     check_icon(check, resources, header)
-    check_version(check, resources, args.version, args.company, args.copyright)
+    check_version(check, resources, header, args.version, args.company, args.copyright)
     check_manifest(check, resources, args.arch)
     return check
 
