@@ -4,7 +4,7 @@ security flags, imported DLLs, and the resources (dialog, icon, version record,
 manifest) byte for byte as the loader will read them.
 
     check_pe.py EXE --arch x86|amd64 --resource-header resource.h --version VERSION --company NAME
-                --copyright TEXT --publisher-line TEXT
+                --copyright TEXT --publisher-line TEXT --wine-prefix-registry wine-prefix.reg
 """
 import argparse
 import pathlib
@@ -42,6 +42,31 @@ def read_resource_header(path):
     return defines
 
 
+def expected_dialog():
+    """The dialog of dialog_controls.txt: (style, ex-style, (x, y, width, height), (points, font, weight,
+    italic, charset))."""
+    for line in open(CONTROLS_TABLE, encoding="utf-8"):
+        fields = line.rstrip("\n").split(None, 11)
+        if fields and fields[0] == "dialog":
+            style, ex_style, *numbers = fields[1:11]
+            x, y, width, height, points, weight, italic, charset = (int(n) for n in numbers)
+            return (int(style, 16), int(ex_style, 16), (x, y, width, height),
+                    (points, fields[11], weight, italic, charset))
+    raise ValueError(f"{CONTROLS_TABLE} has no dialog line")
+
+
+def font_replacements(path):
+    """The font names that a Wine registry file maps to others, under Fonts\\Replacements."""
+    names, in_section = set(), False
+    for line in open(path, encoding="utf-8"):
+        line = line.strip()
+        if line.startswith("["):
+            in_section = line.endswith("\\Fonts\\Replacements]")
+        elif in_section and line.startswith('"'):
+            names.add(line.split('"')[1])
+    return names
+
+
 def expected_controls(identifiers, publisher_line):
     """The controls of dialog_controls.txt: (class, id, text, (x, y, width, height), style)."""
     styles, controls = {}, []
@@ -49,6 +74,8 @@ def expected_controls(identifiers, publisher_line):
         if not line.strip() or line.startswith("#"):
             continue
         fields = line.rstrip("\n").split(None, 7)
+        if fields[0] == "dialog":
+            continue
         if fields[0] == "style":
             styles[fields[1]] = int(fields[2], 16)
             continue
@@ -127,20 +154,23 @@ def check_shell_call(check, pe, imports):
     check.equal("ShellExecuteW looked up at run time", looked_up, True)
 
 
-def check_dialog(check, resources, header, publisher_line):
+def check_dialog(check, resources, header, publisher_line, wine_registry):
     dialogs = [r for r in resources if r[0] == RT_DIALOG]
     check.equal("dialogs (name, language)", [(r[1], r[2]) for r in dialogs], [(header["IDD_KALVOR_DIALOG"], JAPANESE)])
     if not dialogs:
         return
     d = parse_dialogex(dialogs[0][3])
     check.equal("dialog version, signature, help id", (d["version"], d["signature"], d["help_id"]), (1, 0xFFFF, 0))
-    check.equal("dialog style", hex(d["style"]), hex(0x90CA00C0))
-    check.equal("dialog extended style", hex(d["ex_style"]), hex(0x00040000))
-    check.equal("dialog rectangle", d["rect"], (0, 0, 175, 122))
+    style, ex_style, rect, font = expected_dialog()
+    check.equal("dialog style", hex(d["style"]), hex(style))
+    check.equal("dialog extended style", hex(d["ex_style"]), hex(ex_style))
+    check.equal("dialog rectangle", d["rect"], rect)
     check.equal("dialog menu and class", (d["menu"], d["class"]), (None, None))
     check.equal("dialog caption", d["caption"], header["KALVOR_DIALOG_CAPTION"])
-    check.equal("dialog font", (d["point_size"], d["typeface"], d["weight"], d["italic"], d["charset"]),
-                (12, "MS UI Gothic", 400, 0, 128))
+    check.equal("dialog font", (d["point_size"], d["typeface"], d["weight"], d["italic"], d["charset"]), font)
+    # Else the tests' Wine draws the dialog in whatever font it finds instead.
+    check.equal("dialog font mapped to a packaged one in the tests' Wine prefix",
+                d["typeface"] in font_replacements(wine_registry), True)
     expected = expected_controls({**header, **WINDOWS_IDS}, publisher_line)
     check.equal("control count", len(d["controls"]), len(expected))
     for number, (control, (cls, cid, text, rect, style)) in enumerate(zip(d["controls"], expected), 1):
@@ -230,6 +260,8 @@ def parse_arguments(argv=None):
     parser.add_argument("--company", required=True)
     parser.add_argument("--copyright", required=True)
     parser.add_argument("--publisher-line", required=True)
+    parser.add_argument("--wine-prefix-registry", required=True,
+                        help="scripts/wine-prefix.reg: the tests' Wine prefix, which maps the dialog's font")
     return parser.parse_args(argv)
 
 
@@ -243,7 +275,7 @@ def check_image(data, args):
     check_shell_call(check, pe, imports)
     resources = pe.resources()
     header = read_resource_header(args.resource_header)
-    check_dialog(check, resources, header, args.publisher_line)
+    check_dialog(check, resources, header, args.publisher_line, args.wine_prefix_registry)
     check_icon(check, resources, header)
     check_version(check, resources, header, args.version, args.company, args.copyright)
     check_manifest(check, resources, args.arch)
