@@ -104,7 +104,8 @@ TEST(SingleYearConversionTest, ReportsOverflowOnlyWhereTheResultDoesNotFit)
     EXPECT_EQ(FromWesternYear(CalendarHeisei, kMax), kMax - 1988);
 }
 
-TEST(YearsFromWesternYearTest, FillsEveryRowFromTheCurrentYear)
+// The dialog opens with the rows of one Western year: all four, or none when one would not fit.
+TEST(YearsFromWesternYearTest, GivesEveryRowOfAWesternYearOrNone)
 {
     EXPECT_EQ(YearsFromWesternYear(2019), (CalendarYears{2019, 1, 31, 94}));
     EXPECT_EQ(YearsFromWesternYear(2026), (CalendarYears{2026, 8, 38, 101}));
