@@ -1,8 +1,8 @@
-// The real program as a process under Wine, found from this process and driven as its user
-// drives it: keys and clicks through the system's input, which routes them to its dialog.
+// The real program as a process under Wine, found and driven from this process as another
+// program (or an accessibility tool) would: with messages to its windows. (How the system
+// routes a user's keys and clicks is proven in-process, by the dialog tests and the soak.)
 #include "Bounds.h"
 #include "HttpsRecorder.h"
-#include "Input.h"
 #include "KalvorWindow.h"
 #include "PlantedDll.h"
 #include "RowControls.h"
@@ -80,11 +80,10 @@ public:
             ADD_FAILURE() << "the dialog did not appear";
             return;
         }
-        // Ready for the user once it is the foreground window with the caret in the Western field.
+        // Ready for the user once it is the active window with the caret in the Western field.
         // Before that, its activation could still cancel a click in progress (WM_CANCELMODE).
         if (!Await([&] { return IsReady(); }, kStepMs))
-            ADD_FAILURE()
-                << "the dialog did not become the foreground window with the focus in the Western field";
+            ADD_FAILURE() << "the dialog did not become active with the focus in the Western field";
     }
 
     ~KalvorProcess()
@@ -101,17 +100,12 @@ public:
     KalvorProcess& operator=(const KalvorProcess&) = delete;
 
     HWND Dialog() const { return m_dialog; }
-    // The control of the program's own thread that has the keyboard focus.
-    HWND FocusOfTheProgram() const
+    bool IsReady() const
     {
         GUITHREADINFO thread{};
         thread.cbSize = sizeof(thread);
-        return ::GetGUIThreadInfo(m_process.dwThreadId, &thread) ? thread.hwndFocus : nullptr;
-    }
-    // The foreground window, with the caret in the Western field: the user's input reaches it.
-    bool IsReady() const
-    {
-        return ::GetForegroundWindow() == m_dialog && FocusOfTheProgram() == Item(IDC_WESTERN_YEAR);
+        return ::GetGUIThreadInfo(m_process.dwThreadId, &thread) && thread.hwndActive == m_dialog &&
+               thread.hwndFocus == Item(IDC_WESTERN_YEAR);
     }
     HWND Item(int id) const { return ::GetDlgItem(m_dialog, id); }
     bool IsRunning() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
@@ -128,26 +122,29 @@ public:
 
     std::wstring Text(int id) const { return WindowText(Item(id)); }
 
-    // The user's input, routed by the system to the program's dialog, the foreground window.
-    // Each returns at once: what the program makes of it is waited for.
-    void Click(int id) { EXPECT_TRUE(m_mouse.Click(Item(id))) << "cannot click control " << id; }
-    void Press(WORD virtualKey) const
-    {
-        EXPECT_TRUE(Input::Press(virtualKey)) << "the system refused the key";
-    }
-    void TypeOver(const std::wstring& characters) const
-    {
-        EXPECT_TRUE(Input::Press(VK_HOME) && Input::Press(VK_END, {VK_SHIFT}) && Input::Press(VK_DELETE) &&
-                    Input::Type(characters))
-            << "the system refused the keys";
-    }
-    // The window manager's close: this test has no frame of its own to click.
+    // The ways a user ends the dialog, as this other program gives them: Exit's click, Escape
+    // in the focused field, the window manager's close.
+    void Click(int id) const { ::PostMessageW(Item(id), BM_CLICK, 0, 0); }
+    void Press(UINT virtualKey) const { PostKey(IDC_WESTERN_YEAR, virtualKey); }
     void Close() const { ::PostMessageW(m_dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-    // Waits until a control has the program's keyboard focus; returns whether it came.
-    bool AwaitFocus(int id) const
+    // The focus moves to a field, in the program's own thread.
+    void Focus(int id) const
     {
-        return Await([&] { return FocusOfTheProgram() == Item(id); }, kStepMs);
+        ::SendMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
+    }
+
+    void TypeOver(int id, const std::wstring& characters) const
+    {
+        ::SendMessageW(Item(id), EM_SETSEL, 0, -1);
+        for (wchar_t c : characters)
+            ::SendMessageW(Item(id), WM_CHAR, c, 1);
+    }
+
+    void PostKey(int id, UINT virtualKey) const
+    {
+        ::PostMessageW(Item(id), WM_KEYDOWN, virtualKey, 1);
+        ::PostMessageW(Item(id), WM_KEYUP, virtualKey, 0xC0000001);
     }
 
     // Waits until a field shows `expected`; returns what it shows at the end.
@@ -218,7 +215,6 @@ public:
 private:
     PROCESS_INFORMATION m_process{};
     HWND m_dialog = nullptr;
-    Input::Mouse m_mouse;
 };
 
 class ConversionRunTest : public testing::TestWithParam<const wchar_t*>
@@ -230,18 +226,17 @@ TEST_P(ConversionRunTest, ConvertsThroughTheRunningProgramAndEndsWithExit)
     KalvorProcess kalvor(GetParam());
     ASSERT_NE(kalvor.Dialog(), nullptr);
 
-    kalvor.Click(IDC_REIWA_YEAR);
-    ASSERT_TRUE(kalvor.AwaitFocus(IDC_REIWA_YEAR));
+    kalvor.Focus(IDC_REIWA_YEAR);
     EXPECT_TRUE(::IsWindowVisible(kalvor.Item(IDC_REIWA_MARK)));
-    kalvor.TypeOver(L"5");
-    kalvor.Press(VK_RETURN);
+    kalvor.TypeOver(IDC_REIWA_YEAR, L"5");
+    kalvor.PostKey(IDC_REIWA_YEAR, VK_RETURN); // through the program's own dialog manager
     EXPECT_EQ(kalvor.AwaitText(IDC_WESTERN_YEAR, L"2023"), L"2023");
     EXPECT_EQ(kalvor.Text(IDC_REIWA_YEAR), L"5");
     EXPECT_EQ(kalvor.Text(IDC_HEISEI_YEAR), L"35");
     EXPECT_EQ(kalvor.Text(IDC_SHOWA_YEAR), L"98");
     EXPECT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK)));
 
-    kalvor.Click(IDCANCEL);
+    ::SendMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
@@ -272,19 +267,18 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
     for (int i = 0; i < 40; ++i)
     {
         const int field = YearFieldId(i % CalendarKindCount);
-        kalvor.Click(field);
-        ASSERT_TRUE(kalvor.AwaitFocus(field)) << "press " << i + 1;
+        kalvor.Focus(field);
         ASSERT_TRUE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1;
         if (i % 2)
-            kalvor.Press(VK_RETURN);
+            kalvor.PostKey(field, VK_RETURN);
         else
-            kalvor.Click(IDOK);
+            ::PostMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
         kalvor.AwaitUpdateDisabled();
         ASSERT_TRUE(kalvor.IsRunning()) << "press " << i + 1 << " ended the program";
         ASSERT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1 << " was not handled";
         ASSERT_TRUE(::IsWindowVisible(kalvor.Dialog())) << "press " << i + 1 << " closed the dialog";
     }
-    kalvor.Click(IDCANCEL);
+    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
@@ -306,11 +300,12 @@ TEST(EndToEndTest, LoadsNothingPlantedBesideItAndTheShellOnlyForThePublisherLine
         << "the planted DLL ran";
     EXPECT_FALSE(kalvor.HasModule(L"shell32.dll")) << "the shell was loaded before it was needed";
 
-    kalvor.Click(IDC_PUBLISHER_LINK);
+    ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::PostMessageW(kalvor.Item(IDC_PUBLISHER_LINK), WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(shell.OpenedAddresses(), HttpsRecorder::OnePublisherPageOpening());
     EXPECT_TRUE(kalvor.HasModule(L"shell32.dll"));
     EXPECT_TRUE(kalvor.IsRunning());
-    kalvor.Click(IDCANCEL);
+    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(kalvor.ExitCode(), 0);
     ::CloseHandle(plantedDllRan);
 }
