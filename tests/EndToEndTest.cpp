@@ -143,8 +143,8 @@ public:
 
     void PostKey(int id, UINT virtualKey) const
     {
-        ::PostMessageW(Item(id), WM_KEYDOWN, virtualKey, 1);
-        ::PostMessageW(Item(id), WM_KEYUP, virtualKey, 0xC0000001);
+        ::PostMessageW(Item(id), WM_KEYDOWN, virtualKey, KeyMessageLParam(virtualKey, false));
+        ::PostMessageW(Item(id), WM_KEYUP, virtualKey, KeyMessageLParam(virtualKey, true));
     }
 
     // Waits until a field shows `expected`; returns what it shows at the end.

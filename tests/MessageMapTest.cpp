@@ -1,6 +1,7 @@
 // Message maps: lookup order, chaining to the base map, and what stays unhandled.
 #include "DialogEx.h"
 #include "HelpCountingApp.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -122,8 +123,7 @@ TEST(WinAppTest, RunDeliversMessagesUntilQuitAndReturnsItsExitCode)
 
     HelpCountingApp app;
     ::PostMessageW(window, WM_USER, 0, 0);
-    const UINT scanCode = ::MapVirtualKeyW('A', MAPVK_VK_TO_VSC);
-    ::PostMessageW(window, WM_KEYDOWN, 'A', 1 | (scanCode << 16));
+    ::PostMessageW(window, WM_KEYDOWN, 'A', KeyMessageLParam('A', false));
     ::PostQuitMessage(7);
     EXPECT_EQ(app.Run(), 7);
     EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_CHAR}));

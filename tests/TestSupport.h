@@ -19,6 +19,15 @@ inline std::wstring WindowText(HWND window)
     return text;
 }
 
+// The lParam of a WM_KEYDOWN or WM_KEYUP message for one press of `virtualKey`, as the keyboard
+// gives it: a repeat count of 1, the key's scan code, and for a release its previous state and
+// the transition.
+inline LPARAM KeyMessageLParam(UINT virtualKey, bool release)
+{
+    const ULONG_PTR scanCode = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    return static_cast<LPARAM>(1u | (scanCode << 16) | (release ? 0xC0000000u : 0u));
+}
+
 // The whole number in the environment variable `name`, or `fallback` when it is not set.
 inline long NumberFromEnvironment(const char* name, long fallback)
 {
