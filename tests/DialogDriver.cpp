@@ -48,10 +48,12 @@ INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario)
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, &StartScenario);
     EXPECT_NE(timer, 0u);
     const INT_PTR result = dialog.DoModal();
+    const DWORD error = ::GetLastError();
     if (app)
         app->m_pMainWnd = nullptr;
     pendingRun = nullptr;
-    EXPECT_TRUE(run.ran) << "the dialog ended before the scenario could run";
+    EXPECT_TRUE(run.ran) << "the dialog ended before the scenario could run: DoModal gave " << result
+                         << ", the last error was " << error;
     return result;
 }
 
