@@ -11,16 +11,18 @@ caption=$(sed -n 's/^#define KALVOR_DIALOG_CAPTION "\(.*\)"$/\1/p' "$here/../res
 "$here/wine-session.sh" start "$session" "$arch" >/dev/null
 program=""
 trap '[ -z "$program" ] || kill "$program" 2>/dev/null; "$here/wine-session.sh" stop "$session" >/dev/null' EXIT
-. "$here/wine-env.sh" "$session" "$arch"
 export KALVOR_WINE_DIR
+KALVOR_WINE_DIR=$(realpath "$session")
 DISPLAY=$(cat "$KALVOR_WINE_DIR/display")
 export DISPLAY
+# How many times slower than this machine the session runs (its settings, from the build).
+slowdown=$(. "$here/wine-env.sh" "$session" "$arch" && echo "$KALVOR_SLOWDOWN")
 
 "$here/wine-exec.sh" "$exe" &
 program=$!
 # xwininfo prints window names in the locale's encoding: without a UTF-8 locale the
 # Japanese caption would not be there to find. C.UTF-8 is built into the C library.
-window="" limit=$((30 * KALVOR_SLOWDOWN))
+window="" limit=$((30 * slowdown))
 for _ in $(seq $((limit * 10))); do
   window=$(LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk '{print $1}' | head -n 1 || true)
   [ -n "$window" ] && break
@@ -28,7 +30,7 @@ for _ in $(seq $((limit * 10))); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "the dialog did not appear within $limit s" >&2; exit 1; }
-sleep "$KALVOR_SLOWDOWN" # a second on this machine for it to finish painting
+sleep "$slowdown" # a second on this machine for it to finish painting
 import -window "$window" "$screenshot"
 echo "screenshot: $screenshot"
 if [ "$keep" = "--keep" ]; then
