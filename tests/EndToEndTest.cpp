@@ -122,8 +122,8 @@ public:
 
     std::wstring Text(int id) const { return WindowText(Item(id)); }
 
-    // The ways a user ends the dialog, as this other program gives them: Exit's click, Escape
-    // in the focused field, the window manager's close.
+    // A click on a button, a key in the Western field (where the focus is as the program
+    // starts), the window manager's close: as this other program gives them.
     void Click(int id) const { ::PostMessageW(Item(id), BM_CLICK, 0, 0); }
     void Press(UINT virtualKey) const { PostKey(IDC_WESTERN_YEAR, virtualKey); }
     void Close() const { ::PostMessageW(m_dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
@@ -272,13 +272,13 @@ TEST(EndToEndTest, UpdatePressedManyTimesNeverEndsTheProcess)
         if (i % 2)
             kalvor.PostKey(field, VK_RETURN);
         else
-            ::PostMessageW(kalvor.Item(IDOK), BM_CLICK, 0, 0);
+            kalvor.Click(IDOK);
         kalvor.AwaitUpdateDisabled();
         ASSERT_TRUE(kalvor.IsRunning()) << "press " << i + 1 << " ended the program";
         ASSERT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK))) << "press " << i + 1 << " was not handled";
         ASSERT_TRUE(::IsWindowVisible(kalvor.Dialog())) << "press " << i + 1 << " closed the dialog";
     }
-    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    kalvor.Click(IDCANCEL);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
@@ -305,7 +305,7 @@ TEST(EndToEndTest, LoadsNothingPlantedBesideItAndTheShellOnlyForThePublisherLine
     EXPECT_EQ(shell.OpenedAddresses(), HttpsRecorder::OnePublisherPageOpening());
     EXPECT_TRUE(kalvor.HasModule(L"shell32.dll"));
     EXPECT_TRUE(kalvor.IsRunning());
-    ::PostMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    kalvor.Click(IDCANCEL);
     EXPECT_EQ(kalvor.ExitCode(), 0);
     ::CloseHandle(plantedDllRan);
 }
