@@ -141,6 +141,12 @@ void DialogDriver::Close()
     Pump();
 }
 
+void DialogDriver::Show(int showCommand)
+{
+    ::ShowWindow(m_dialog, showCommand);
+    Pump();
+}
+
 void DialogDriver::Pump()
 {
     MSG message;

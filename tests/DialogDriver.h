@@ -62,13 +62,17 @@ public:
     void Click(int id) { ClickWindow(Item(id)); }
     // Delivers everything queued, through the dialog manager.
     void Pump();
-    // The window manager's close: the driver has no frame of its own to click.
+    // The window manager's part, for the driver has no frame of its own to click: closing,
+    // minimising and restoring the dialog.
     void Close();
+    void Minimise() { Show(SW_MINIMIZE); }
+    void Restore() { Show(SW_RESTORE); }
     bool HasEnded() const { return !::IsWindowVisible(m_dialog); }
 
 private:
     explicit DialogDriver(HWND dialog) : m_dialog(dialog) {}
     static void CALLBACK StartScenario(HWND, UINT, UINT_PTR timer, DWORD);
+    void Show(int showCommand);
     HWND m_dialog;
     Input::Mouse m_mouse;
 };

@@ -388,15 +388,13 @@ TEST(KalvorDialogTest, MinimisedItShowsItsIconAndKeepsItsState)
         EXPECT_FALSE(PaintsItsIcon(d.Dialog()));
         const auto before = d.FieldTexts();
 
-        ::ShowWindow(d.Dialog(), SW_MINIMIZE);
-        d.Pump();
+        d.Minimise();
         ASSERT_TRUE(::IsIconic(d.Dialog()));
         EXPECT_TRUE(PaintsItsIcon(d.Dialog()));
         // The dialog procedure answers WM_QUERYDRAGICON with the icon itself.
         EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(d.Dialog(), WM_QUERYDRAGICON, 0, 0)), icon);
 
-        ::ShowWindow(d.Dialog(), SW_RESTORE);
-        d.Pump();
+        d.Restore();
         EXPECT_FALSE(::IsIconic(d.Dialog()));
         EXPECT_FALSE(PaintsItsIcon(d.Dialog()));
         EXPECT_EQ(d.FieldTexts(), before);

@@ -158,15 +158,12 @@ public:
             break;
         }
         case 13:
-            // The window manager's part: the driver has no window frame to click.
             what << "minimise";
-            ::ShowWindow(m_d.Dialog(), SW_MINIMIZE);
-            m_d.Pump();
+            m_d.Minimise();
             break;
         default:
             what << "restore";
-            ::ShowWindow(m_d.Dialog(), SW_RESTORE);
-            m_d.Pump();
+            m_d.Restore();
             break;
         }
         return what.str();
@@ -179,8 +176,7 @@ private:
         if (!::IsIconic(m_d.Dialog()))
             return;
         what << "restore, then ";
-        ::ShowWindow(m_d.Dialog(), SW_RESTORE);
-        m_d.Pump();
+        m_d.Restore();
     }
 
     int Pick(std::size_t count) { return static_cast<int>(m_random() % count); }
