@@ -1,5 +1,6 @@
 // Every wait of the tests is bounded. A bound is what this machine needs, with room to spare;
-// where the tests run emulated, CTest sets KALVOR_SLOWDOWN and every bound widens by it.
+// where the tests run emulated, the session's settings give KALVOR_SLOWDOWN (scripts/wine-env.sh)
+// and every bound widens by it.
 #pragma once
 
 #include "TestSupport.h"
