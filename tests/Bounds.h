@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-// How many times slower than this machine the tests run here: 1 unless CTest says otherwise.
+// How many times slower than this machine the tests run here: 1 unless the session says otherwise.
 inline DWORD Slowdown()
 {
     const long value = NumberFromEnvironment("KALVOR_SLOWDOWN", 1);
