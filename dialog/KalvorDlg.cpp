@@ -5,12 +5,17 @@
 #include "RowControls.h"
 #include "Shell.h"
 #include "WinApp.h"
+#include "YearText.h"
 
 namespace
 {
 
 // What the user may type or paste into a year field; the dialog itself writes longer results.
 constexpr WPARAM kYearFieldInputLimit = 4;
+
+// How much of a year field's text is read: every year the dialog writes, and far more than the
+// user can type, with room for blanks and zeros in front of a text another program set.
+constexpr int kYearTextCapacity = 64;
 
 } // namespace
 
@@ -109,8 +114,11 @@ void CKalvorDlg::OnUpdateClicked()
 {
     if (const std::optional<CalendarKind> source = FindSourceRow())
     {
-        // Text that is no number reads as 0; the source field keeps its text as typed.
-        const auto value = static_cast<std::int32_t>(GetDlgItemInt(YearFieldId(*source)));
+        // Read as a Japanese reader reads it, full-width digits included, whatever the system's
+        // code page; text that is no number reads as 0. The source field keeps its text as it arrived.
+        wchar_t text[kYearTextCapacity];
+        GetDlgItemText(YearFieldId(*source), text, kYearTextCapacity);
+        const std::int32_t value = YearFromText(text);
         // A year whose conversion does not fit in 32 bits leaves every row as it is.
         if (const std::optional<CalendarYears> years = ConvertFrom(*source, value))
             WriteYears(*years, source);

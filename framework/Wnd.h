@@ -31,14 +31,15 @@ public:
         return ::SendMessageW(m_hWnd, message, wParam, lParam);
     }
 
-    // Decimal text of a control; with `isSigned`, the value is read and written as an int.
+    // Writes a control's text as decimal digits; with `isSigned`, the value is an int.
     void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE) const
     {
         ::SetDlgItemInt(m_hWnd, id, value, isSigned);
     }
-    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const
+    // A control's text, cut to `size` - 1 characters and always terminated; returns its length.
+    int GetDlgItemText(int id, LPWSTR text, int size) const
     {
-        return ::GetDlgItemInt(m_hWnd, id, translated, isSigned);
+        return ::GetDlgItemTextW(m_hWnd, id, text, size);
     }
 
     HWND m_hWnd = nullptr;

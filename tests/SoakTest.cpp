@@ -10,6 +10,7 @@
 #include "DialogDriver.h"
 #include "RowControls.h"
 #include "TestSupport.h"
+#include "YearText.h"
 
 #include <array>
 #include <chrono>
@@ -48,11 +49,7 @@ struct Observer
         }
         else if (code == BN_CLICKED && id == IDOK)
         {
-            Conversion c{inputRow, 0, {}};
-            c.value =
-                static_cast<std::int32_t>(::GetDlgItemInt(d.Dialog(), YearFieldId(inputRow), nullptr, TRUE));
-            c.before = d.FieldTexts();
-            conversion = c;
+            conversion = Conversion{inputRow, YearFromText(d.Text(YearFieldId(inputRow))), d.FieldTexts()};
             armed = false;
         }
     }
@@ -70,11 +67,11 @@ LRESULT CALLBACK WatchDialog(int code, WPARAM wParam, LPARAM lParam)
 
 // Texts of every shape that typing, pasting or another program can bring.
 const wchar_t* const kShapes[] = {
-    L"",           L"0",           L"7",           L"0042",       L"2019",
-    L"-",          L"-5",          L"+5",          L"  12",       L"12  ",
-    L"1 2",        L"１２３",      L"abc",         L"12a",        L"0x1F",
-    L"-0",         L"9999",        L"99999999999", L"2147483647", L"-2147483648",
-    L"2147481629", L"-2147481630", L"2147483648",  L"-2018",      L"12017"};
+    L"",           L"0",           L"7",          L"0042",        L"2019",       L"-",
+    L"-5",         L"+5",          L"  12",       L"12  ",        L"1 2",        L"１２３",
+    L"abc",        L"12a",         L"0x1F",       L"-0",          L"9999",       L"99999999999",
+    L"2147483647", L"-2147483648", L"2147481629", L"-2147481630", L"2147483648", L"-2018",
+    L"12017",      L"２０２６",    L"－１８",     L"　７",        L"２０２６年"};
 
 class Soak
 {
