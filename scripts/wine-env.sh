@@ -8,6 +8,9 @@ WINEARCH=${2:-$(cat "$KALVOR_WINE_DIR/arch" 2>/dev/null || echo win64)}
 # in it, how long all its tests may take, and the Unix locale Wine runs under.
 KALVOR_SLOWDOWN=1 KALVOR_WINE_LOCALE=C.UTF-8
 [ ! -f "$KALVOR_WINE_DIR/settings.sh" ] || . "$KALVOR_WINE_DIR/settings.sh"
+# One program may run as a Windows of another language than the session's (a test says which
+# Unix locale): Wine takes the language of each program from the locale it starts under.
+[ -z "${KALVOR_PROGRAM_LOCALE:-}" ] || KALVOR_WINE_LOCALE=$KALVOR_PROGRAM_LOCALE
 export KALVOR_SLOWDOWN
 export WINEARCH
 export WINEPREFIX="$KALVOR_WINE_DIR/prefix"

@@ -58,6 +58,16 @@ TEST(KalvorDialogTest, OpensWithTheLocalYearAndTheWesternRowArmed)
     });
 }
 
+// A run may ask for a Windows of another language than its lane's, and name its code page in
+// KALVOR_CODE_PAGE: the cases it runs prove something only on that Windows.
+TEST(KalvorDialogTest, RunsOnTheCodePageTheRunNames)
+{
+    const long named = NumberFromEnvironment("KALVOR_CODE_PAGE", 0);
+    if (!named)
+        GTEST_SKIP() << "the run names no code page";
+    EXPECT_EQ(::GetACP(), static_cast<UINT>(named)) << "the run's locale did not reach Wine";
+}
+
 // How a text reaches a field.
 enum class Arrival
 {
