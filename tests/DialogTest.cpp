@@ -200,6 +200,35 @@ INSTANTIATE_TEST_SUITE_P(
                    {L"2147483647", L"2147481629", L"2147481659", L"2147481722"}}),
     ByName());
 
+// Every field takes four characters at most from the user, typed or pasted, and typing gives it
+// digits only: the dialog's cap and the template's filter, at work in each row.
+class YearFieldTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(YearFieldTest, TakesAtMostFourDigitsTypedOrPasted)
+{
+    const int field = YearFieldId(GetParam());
+    DialogDriver::Run([&](DialogDriver& d) {
+        d.Click(field);
+        d.TypeOver(L"123456");
+        EXPECT_EQ(d.Text(field), L"1234") << "typed";
+        d.TypeOver(L"1a-2 b3");
+        EXPECT_EQ(d.Text(field), L"123") << "typed among other characters";
+        d.TypeOver(L"");
+        d.Paste(L"987654");
+        EXPECT_EQ(d.Text(field), L"9876") << "pasted";
+    });
+}
+
+std::string RowName(const testing::TestParamInfo<int>& info)
+{
+    constexpr const char* kRows[CalendarKindCount] = {"Western", "Reiwa", "Heisei", "Showa"};
+    return kRows[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRow, YearFieldTest, testing::Range(0, int{CalendarKindCount}), &RowName);
+
 // After a conversion only the arrival of the focus in a field arms Update again, however
 // the focus comes back; typing in the field it stayed in arms nothing.
 struct FocusReturn
