@@ -235,6 +235,7 @@ struct FocusReturn
 {
     const char* name;
     bool convertByEnter;                  // else by a click on Update, which leaves no control focused
+    const wchar_t* kept;                  // the source field's text as the focus comes back
     void (*comeBack)(DialogDriver&, int); // back into the source field
 };
 
@@ -256,33 +257,42 @@ TEST_P(FocusReturnTest, ArmsTheSourceRowAgainWithItsTextUntouched)
         ASSERT_FALSE(d.IsEnabled(IDOK));
         if (way.convertByEnter)
         {
-            // Typing in the field that kept the focus arms nothing, and Enter then converts nothing.
+            // Typing in the field that kept the focus arms nothing, and Enter then converts nothing
+            // (a conversion from 7 would write 1995, -23 and 70).
             d.TypeOver(L"7");
             EXPECT_FALSE(d.IsEnabled(IDOK));
             d.Press(VK_RETURN);
-            EXPECT_EQ(d.Text(IDC_WESTERN_YEAR), L"1993");
+            EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1993", L"-25", L"7", L"68"}));
         }
-        const std::wstring text = d.Text(IDC_HEISEI_YEAR);
         EXPECT_EQ(d.MarkedRow(), 2);
 
         way.comeBack(d, IDC_HEISEI_YEAR);
         EXPECT_EQ(d.FocusedId(), IDC_HEISEI_YEAR);
         EXPECT_EQ(d.MarkedRow(), 2);
         EXPECT_TRUE(d.IsEnabled(IDOK));
-        EXPECT_EQ(d.Text(IDC_HEISEI_YEAR), text);
+        EXPECT_EQ(d.Text(IDC_HEISEI_YEAR), way.kept);
+        // Armed again: a new year converts.
+        d.TypeOver(L"9");
         d.Press(VK_RETURN);
-        EXPECT_EQ(d.FieldTexts(), RowTextsOf(std::stoi(text) + CalendarOffset(CalendarHeisei)));
+        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1997", L"-21", L"9", L"72"}));
     });
 }
 
-// Another window takes the activation with a click, and a click on the dialog's background
-// takes it back: the dialog manager gives the focus back to the field that had it.
+// Another window, shown without taking the activation, takes it with a click, and a click on the
+// dialog's background takes it back: the dialog manager gives the focus back to the field that
+// had it.
 void Reactivate(DialogDriver& d, int field)
 {
-    const HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+    // SS_NOTIFY: a plain static is transparent to the mouse, which would click what lies under it.
+    const HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_POPUP | SS_NOTIFY, 0, 0, 50, 50, nullptr,
                                          nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::ShowWindow(other, SW_SHOWNOACTIVATE);
+    d.Pump();
+    EXPECT_EQ(::GetActiveWindow(), d.Dialog()) << "showing the other window activated it";
     d.ClickWindow(other);
-    EXPECT_NE(::GetActiveWindow(), d.Dialog());
+    EXPECT_EQ(::GetActiveWindow(), other) << "the click did not activate the other window";
+    EXPECT_EQ(d.FocusedId(), 0);
     d.ClickWindow(d.Dialog(), POINT{2, 2});
     // Before the other window goes, which would give the activation back by itself.
     EXPECT_EQ(::GetActiveWindow(), d.Dialog());
@@ -291,15 +301,15 @@ void Reactivate(DialogDriver& d, int field)
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAConversion, FocusReturnTest,
-                         testing::Values(FocusReturn{"TabAwayAndShiftTabBack", true,
+                         testing::Values(FocusReturn{"TabAwayAndShiftTabBack", true, L"7",
                                                      [](DialogDriver& d, int) {
                                                          d.Press(VK_TAB);
                                                          EXPECT_EQ(d.MarkedRow(), 3);
                                                          d.Press(VK_TAB, {VK_SHIFT});
                                                      }},
-                                         FocusReturn{"ClickBackAfterUpdate", false,
+                                         FocusReturn{"ClickBackAfterUpdate", false, L"5",
                                                      [](DialogDriver& d, int field) { d.Click(field); }},
-                                         FocusReturn{"Reactivation", true, &Reactivate}),
+                                         FocusReturn{"Reactivation", true, L"7", &Reactivate}),
                          ByName());
 
 TEST(KalvorDialogTest, TabVisitsTheFieldsAndButtonsInOrderAndSkipsADisabledUpdate)
@@ -328,17 +338,25 @@ TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
     const INT_PTR result = DialogDriver::Run([](DialogDriver& d) {
         for (int i = 0; i < 20; ++i)
         {
-            d.Click(YearFieldId(i % CalendarKindCount));
+            const int row = i % CalendarKindCount;
+            d.Click(YearFieldId(row));
+            ASSERT_TRUE(d.IsEnabled(IDOK)) << "press " << i + 1;
+            d.TypeOver(std::to_wstring(i + 1));
             if (i % 2)
                 d.Press(VK_RETURN);
             else
                 d.Click(IDOK);
+            const DialogDriver::RowTexts converted =
+                RowTextsOf(i + 1 + CalendarOffset(static_cast<CalendarKind>(row)));
+            ASSERT_EQ(d.FieldTexts(), converted) << "press " << i + 1 << " converted nothing";
+            ASSERT_FALSE(d.IsEnabled(IDOK)) << "press " << i + 1;
             // The system gives a click on the disabled Update to the dialog, and Enter (to the
             // field, or with no control focused after a click on Update) finds Update disabled.
             d.Click(IDOK);
             d.Press(VK_RETURN);
+            ASSERT_FALSE(d.HasEnded()) << "press " << i + 1 << " ended the dialog";
+            ASSERT_EQ(d.FieldTexts(), converted) << "press " << i + 1;
         }
-        EXPECT_FALSE(d.HasEnded());
     });
     EXPECT_EQ(result, DialogDriver::kLeftOpen);
 }
@@ -356,6 +374,7 @@ struct KeyAfterUpdate
     const char* name;
     WORD key;
     bool shift;
+    bool thenEnter;   // Enter follows the key
     bool ends;        // the dialog ends with Cancel
     int focus;        // else: the control with the focus, 0 for none
     bool updateArmed; // and whether Update is enabled again
@@ -382,45 +401,87 @@ TEST_P(KeyboardAfterUpdateTest, GoesOnFromUpdate)
         d.Click(IDC_SHOWA_YEAR);
         d.TypeOver(L"64");
         way.press(d);
-        const DialogDriver::RowTexts converted{L"1989", L"-29", L"1", L"64"};
-        ASSERT_EQ(d.FieldTexts(), converted);
+        ASSERT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1989", L"-29", L"1", L"64"}));
         ASSERT_FALSE(d.IsEnabled(IDOK));
+        // Another program changes the source row, so that a second conversion would show (it would
+        // write 1926, -92 and -62).
+        ::SetDlgItemTextW(d.Dialog(), IDC_SHOWA_YEAR, L"1");
+        const DialogDriver::RowTexts shown{L"1989", L"-29", L"1", L"1"};
 
         d.Press(key.key, key.shift ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
+        if (key.thenEnter)
+            d.Press(VK_RETURN);
         if (key.ends)
             return;
         EXPECT_FALSE(d.HasEnded());
         EXPECT_EQ(d.FocusedId(), key.focus);
         EXPECT_EQ(d.MarkedRow(), 3);
         EXPECT_EQ(d.IsEnabled(IDOK), key.updateArmed);
-        EXPECT_EQ(d.FieldTexts(), converted);
+        EXPECT_EQ(d.FieldTexts(), shown);
     });
     EXPECT_EQ(result, std::get<1>(GetParam()).ends ? IDCANCEL : DialogDriver::kLeftOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachWayAndKey, KeyboardAfterUpdateTest,
-    testing::Combine(testing::Values(WayToUpdate{"Space",
-                                                 [](DialogDriver& d) {
-                                                     d.Press(VK_TAB);
-                                                     ASSERT_EQ(d.FocusedId(), IDOK);
-                                                     d.Press(VK_SPACE);
-                                                 }},
-                                     WayToUpdate{"EnterOnUpdate",
-                                                 [](DialogDriver& d) {
-                                                     d.Press(VK_TAB);
-                                                     ASSERT_EQ(d.FocusedId(), IDOK);
-                                                     d.Press(VK_RETURN);
-                                                 }},
-                                     WayToUpdate{"Click", [](DialogDriver& d) { d.Click(IDOK); }}),
-                     testing::Values(KeyAfterUpdate{"TabToExit", VK_TAB, false, false, IDCANCEL, false},
-                                     KeyAfterUpdate{"ShiftTabToShowa", VK_TAB, true, false, IDC_SHOWA_YEAR,
-                                                    true},
-                                     KeyAfterUpdate{"EscapeEnds", VK_ESCAPE, false, true, 0, false},
-                                     KeyAfterUpdate{"EnterDoesNothing", VK_RETURN, false, false, 0, false})),
+    testing::Combine(
+        testing::Values(WayToUpdate{"Space",
+                                    [](DialogDriver& d) {
+                                        d.Press(VK_TAB);
+                                        ASSERT_EQ(d.FocusedId(), IDOK);
+                                        d.Press(VK_SPACE);
+                                    }},
+                        WayToUpdate{"EnterOnUpdate",
+                                    [](DialogDriver& d) {
+                                        d.Press(VK_TAB);
+                                        ASSERT_EQ(d.FocusedId(), IDOK);
+                                        d.Press(VK_RETURN);
+                                    }},
+                        WayToUpdate{"Click", [](DialogDriver& d) { d.Click(IDOK); }}),
+        testing::Values(KeyAfterUpdate{"TabToExit", VK_TAB, false, false, false, IDCANCEL, false},
+                        // Exit, reached by Tab, is the default button: Enter presses it.
+                        KeyAfterUpdate{"TabToExitThenEnterEnds", VK_TAB, false, true, true, 0, false},
+                        KeyAfterUpdate{"ShiftTabToShowa", VK_TAB, true, false, false, IDC_SHOWA_YEAR, true},
+                        KeyAfterUpdate{"EscapeEnds", VK_ESCAPE, false, false, true, 0, false},
+                        KeyAfterUpdate{"EnterDoesNothing", VK_RETURN, false, false, false, 0, false})),
     [](const testing::TestParamInfo<std::tuple<WayToUpdate, KeyAfterUpdate>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+int windowMenuOpenings = 0;
+
+// Counts the openings of a window menu and closes it again: it runs a modal loop of its own,
+// which the cancel mode ends.
+LRESULT CALLBACK CountAndCloseWindowMenus(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP && HIWORD(sent->lParam))
+    {
+        ++windowMenuOpenings;
+        ::PostMessageW(sent->hwnd, WM_CANCELMODE, 0, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A key with Alt is the system's, also while no control has the focus after Update.
+TEST(KalvorDialogTest, AltSpaceOpensTheWindowMenuAfterUpdate)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        d.Click(IDC_SHOWA_YEAR);
+        d.TypeOver(L"64");
+        d.Click(IDOK);
+        ASSERT_EQ(d.FocusedId(), 0);
+        windowMenuOpenings = 0;
+        const HHOOK hook =
+            ::SetWindowsHookExW(WH_CALLWNDPROC, &CountAndCloseWindowMenus, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+        d.Press(VK_SPACE, {VK_MENU});
+        ::UnhookWindowsHookEx(hook);
+        EXPECT_EQ(windowMenuOpenings, 1);
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1989", L"-29", L"1", L"64"}));
+    });
+}
 
 class EndingTest : public testing::TestWithParam<Ending<DialogDriver>>
 {
