@@ -1,49 +1,140 @@
 #include "DialogDriver.h"
 
+#include "Bounds.h"
 #include "Input.h"
 #include "KalvorDlg.h"
 #include "RowControls.h"
 #include "TestSupport.h"
 #include "WinApp.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
 namespace
 {
 
+// How long the dialog may take to become ready for the user, and another program to let go
+// of the clipboard, on this machine.
+constexpr DWORD kReadyMs = kStepMs;
+constexpr DWORD kClipboardMs = 2000;
+
 // The one scenario that is waiting for its dialog; the timer procedure has no other way to it.
 struct PendingRun
 {
     const std::function<void(DialogDriver&)>* scenario;
     CKalvorDlg* dialog;
+    const DialogDriver::Delivered* delivered;
     bool ran;
 };
 PendingRun* pendingRun = nullptr;
 
+// What the input hook counts into while a run lasts; a hook procedure has no other way to it.
+DialogDriver::Delivered* delivered = nullptr;
+
+LRESULT CALLBACK CountDeliveredInput(int code, WPARAM removal, LPARAM lParam)
+{
+    const MSG& message = *reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removal == PM_REMOVE && delivered)
+    {
+        if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+            message.wParam < delivered->keyDowns.size())
+            ++delivered->keyDowns[message.wParam];
+        else if (message.message == WM_LBUTTONDOWN || message.message == WM_NCLBUTTONDOWN)
+            ++delivered->buttonDowns;
+    }
+    return ::CallNextHookEx(nullptr, code, removal, lParam);
+}
+
+// Ends the test program when a run outlasts its bound: a scenario that hangs (a modal loop that
+// never ends, say) fails at once, naming its test, instead of at CTest's limit for the program.
+class Watchdog
+{
+public:
+    explicit Watchdog(DWORD milliseconds)
+        : m_done(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_milliseconds(milliseconds),
+          m_thread(::CreateThread(nullptr, 0, &Watch, this, 0, nullptr))
+    {
+        EXPECT_NE(m_thread, nullptr) << "no watchdog: error " << ::GetLastError();
+    }
+
+    ~Watchdog()
+    {
+        ::SetEvent(m_done);
+        if (m_thread)
+        {
+            ::WaitForSingleObject(m_thread, INFINITE);
+            ::CloseHandle(m_thread);
+        }
+        ::CloseHandle(m_done);
+    }
+
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static DWORD WINAPI Watch(void* self)
+    {
+        const Watchdog& watchdog = *static_cast<const Watchdog*>(self);
+        if (::WaitForSingleObject(watchdog.m_done, watchdog.m_milliseconds) != WAIT_TIMEOUT)
+            return 0;
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::fflush(stdout);
+        std::fprintf(
+            stderr,
+            "\n[  FAILED  ] %s.%s: the dialog's run did not end within %lu s; the test program ends\n",
+            test ? test->test_suite_name() : "?", test ? test->name() : "?",
+            static_cast<unsigned long>(watchdog.m_milliseconds / 1000));
+        std::fflush(stderr);
+        ::TerminateProcess(::GetCurrentProcess(), 3);
+        return 0;
+    }
+
+    const HANDLE m_done;
+    const DWORD m_milliseconds;
+    const HANDLE m_thread;
+};
+
 } // namespace
 
-// The first timer message of the modal loop: the dialog is shown and waits for input.
+// The first timer message of the modal loop: the dialog is shown. A user starts once it is
+// active with the caret in the Western field; until then its first activation could still move
+// the focus, or cancel a click in progress.
 void CALLBACK DialogDriver::StartScenario(HWND, UINT, UINT_PTR timer, DWORD)
 {
     ::KillTimer(nullptr, timer);
     PendingRun& current = *pendingRun;
-    DialogDriver driver(current.dialog->GetSafeHwnd());
+    DialogDriver driver(current.dialog->GetSafeHwnd(), *current.delivered);
     current.ran = true;
-    driver.Pump();
-    (*current.scenario)(driver);
+    if (driver.PumpUntil(
+            [&] {
+                return ::GetActiveWindow() == driver.m_dialog &&
+                       ::GetFocus() == driver.Item(IDC_WESTERN_YEAR);
+            },
+            kReadyMs))
+        (*current.scenario)(driver);
+    else
+        ADD_FAILURE() << "the dialog did not become active with the focus in the Western field within "
+                      << Bound(kReadyMs) / 1000 << " s";
     if (!driver.HasEnded())
         ::EndDialog(driver.m_dialog, kLeftOpen);
 }
 
-INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario)
+INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario, DWORD limitMs)
 {
+    const Watchdog watchdog(Bound(limitMs));
+    Delivered counts;
+    delivered = &counts;
+    const HHOOK hook =
+        ::SetWindowsHookExW(WH_GETMESSAGE, &CountDeliveredInput, nullptr, ::GetCurrentThreadId());
+    EXPECT_NE(hook, nullptr) << "no count of the input delivered: error " << ::GetLastError();
+
     CKalvorDlg dialog;
     // As in the program: the dialog is the application's main window, when there is an application.
     CWinApp* app = AfxGetApp();
     if (app)
         app->m_pMainWnd = &dialog;
-    PendingRun run{&scenario, &dialog, false};
+    PendingRun run{&scenario, &dialog, &counts, false};
     pendingRun = &run;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, &StartScenario);
     EXPECT_NE(timer, 0u);
@@ -52,6 +143,9 @@ INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario)
     if (app)
         app->m_pMainWnd = nullptr;
     pendingRun = nullptr;
+    if (hook)
+        ::UnhookWindowsHookEx(hook);
+    delivered = nullptr;
     EXPECT_TRUE(run.ran) << "the dialog ended before the scenario could run: DoModal gave " << result
                          << ", the last error was " << error;
     return result;
@@ -96,14 +190,20 @@ int DialogDriver::FocusedId() const
 
 void DialogDriver::Press(WORD virtualKey, std::initializer_list<WORD> modifiers)
 {
+    const unsigned before = m_delivered.keyDowns[virtualKey];
     EXPECT_TRUE(Input::Press(virtualKey, modifiers)) << "the system refused the key";
     Pump();
+    EXPECT_GT(m_delivered.keyDowns[virtualKey], before)
+        << "key " << virtualKey << " never reached the dialog";
 }
 
 void DialogDriver::Type(const std::wstring& characters)
 {
+    const unsigned before = m_delivered.keyDowns[VK_PACKET];
     EXPECT_TRUE(Input::Type(characters)) << "the system refused the keys";
     Pump();
+    EXPECT_EQ(m_delivered.keyDowns[VK_PACKET] - before, characters.size())
+        << "not every character typed reached the dialog";
 }
 
 void DialogDriver::TypeOver(const std::wstring& characters)
@@ -116,23 +216,38 @@ void DialogDriver::TypeOver(const std::wstring& characters)
 
 void DialogDriver::Paste(const std::wstring& text)
 {
-    ASSERT_TRUE(::OpenClipboard(m_dialog));
-    ::EmptyClipboard();
+    // Another program may hold the clipboard for a moment.
+    ASSERT_TRUE(Await([&] { return ::OpenClipboard(m_dialog) != FALSE; }, kClipboardMs))
+        << "the clipboard stayed busy: error " << ::GetLastError();
     const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-    std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
-    ::GlobalUnlock(memory);
-    ::SetClipboardData(CF_UNICODETEXT, memory);
-    ::CloseClipboard();
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool put = false;
+    if (void* const locked = memory ? ::GlobalLock(memory) : nullptr)
+    {
+        std::memcpy(locked, text.c_str(), bytes);
+        ::GlobalUnlock(memory);
+        // Once set, the clipboard owns the memory.
+        put = ::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, memory);
+    }
+    const DWORD error = ::GetLastError();
+    if (!put && memory)
+        ::GlobalFree(memory);
+    const bool closed = ::CloseClipboard() != FALSE;
+    ASSERT_TRUE(put) << "the text was not put on the clipboard: error " << error;
+    ASSERT_TRUE(closed) << "the clipboard was not closed: error " << ::GetLastError();
     Press('V', {VK_CONTROL});
 }
 
 void DialogDriver::ClickWindow(HWND window, std::optional<POINT> point)
 {
-    EXPECT_TRUE(m_mouse.Click(window, point))
-        << "window " << ::GetDlgCtrlID(window)
-        << " is not on the screen to be clicked, or the system refused the click";
+    const unsigned before = m_delivered.buttonDowns;
+    const bool clicked = m_mouse.Click(window, point);
+    EXPECT_TRUE(clicked) << "window " << ::GetDlgCtrlID(window)
+                         << " is not on the screen to be clicked, or the system refused the click";
     Pump();
+    if (clicked)
+        EXPECT_EQ(m_delivered.buttonDowns - before, 1u)
+            << "the click on window " << ::GetDlgCtrlID(window) << " never reached the dialog's windows";
 }
 
 void DialogDriver::Close()
@@ -145,6 +260,20 @@ void DialogDriver::Show(int showCommand)
 {
     ::ShowWindow(m_dialog, showCommand);
     Pump();
+}
+
+bool DialogDriver::PumpUntil(const std::function<bool()>& done, DWORD milliseconds)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;)
+    {
+        Pump();
+        if (done())
+            return true;
+        if (::GetTickCount() - start >= Bound(milliseconds))
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
 }
 
 void DialogDriver::Pump()

@@ -2,9 +2,10 @@
 // system's input path (SendInput), and the system decides which window it reaches.
 //
 // The dialog runs modally, exactly as in the program. A scenario runs inside its modal
-// loop, on its thread, from a one-shot timer that fires once the dialog is shown; after
-// each action the driver delivers everything queued through the dialog manager, as the
-// modal loop itself does.
+// loop, on its thread, once the dialog is active with the caret in the Western field, as a
+// user first sees it; after each action the driver delivers everything queued through the
+// dialog manager, as the modal loop itself does. A key or a click that never reaches the
+// dialog's thread fails the test, and so does a run that outlasts its bound.
 #pragma once
 
 #include "Calendar.h"
@@ -28,8 +29,12 @@ public:
     // DoModal's result when a scenario returns with the dialog still open (the driver then ends it).
     static constexpr INT_PTR kLeftOpen = 0x4B4C;
 
-    // Runs a new dialog until it ends; returns what DoModal returned.
-    static INT_PTR Run(const std::function<void(DialogDriver&)>& scenario);
+    // What one run may take on this machine (widened by the slowdown), unless it says otherwise.
+    static constexpr DWORD kRunMs = 30000;
+
+    // Runs a new dialog until it ends; returns what DoModal returned. A run that has not ended
+    // within Bound(limitMs) is reported and ends the test program: a hang fails at once.
+    static INT_PTR Run(const std::function<void(DialogDriver&)>& scenario, DWORD limitMs = kRunMs);
 
     HWND Dialog() const { return m_dialog; }
     HWND Item(int id) const { return ::GetDlgItem(m_dialog, id); }
@@ -69,10 +74,22 @@ public:
     void Restore() { Show(SW_RESTORE); }
     bool HasEnded() const { return !::IsWindowVisible(m_dialog); }
 
+    // The input the system has handed to the dialog's thread, counted as the thread takes it
+    // from its queue: key presses by virtual key (a typed character is VK_PACKET), and presses
+    // of the left mouse button on any of its windows.
+    struct Delivered
+    {
+        std::array<unsigned, 256> keyDowns{};
+        unsigned buttonDowns = 0;
+    };
+
 private:
-    explicit DialogDriver(HWND dialog) : m_dialog(dialog) {}
+    DialogDriver(HWND dialog, const Delivered& delivered) : m_dialog(dialog), m_delivered(delivered) {}
     static void CALLBACK StartScenario(HWND, UINT, UINT_PTR timer, DWORD);
+    // Delivers what is queued until `done` holds or Bound(milliseconds) has passed.
+    bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds);
     void Show(int showCommand);
     HWND m_dialog;
+    const Delivered& m_delivered;
     Input::Mouse m_mouse;
 };
