@@ -6,6 +6,7 @@
 // The seed is fixed and printed with any failure; KALVOR_SOAK_SEED and
 // KALVOR_SOAK_ACTIONS replay or lengthen a run. Every action asked for is run: a run
 // that the time limit (KALVOR_SOAK_SECONDS) cuts short fails and says so.
+#include "Bounds.h"
 #include "Calendar.h"
 #include "DialogDriver.h"
 #include "RowControls.h"
@@ -40,15 +41,25 @@ struct Observer
     };
     std::optional<Conversion> conversion; // during the current action
 
+    // What arrived, to hold against what the soak asked for.
+    struct Counts
+    {
+        unsigned focusArrivals = 0;
+        unsigned updatePresses = 0;
+        unsigned conversions = 0; // presses of Update that rewrote the other rows
+    } counts;
+
     void OnCommand(WORD code, WORD id)
     {
         if (code == EN_SETFOCUS && RowOfYearField(id) >= 0)
         {
             armed = true;
             inputRow = RowOfYearField(id);
+            ++counts.focusArrivals;
         }
         else if (code == BN_CLICKED && id == IDOK)
         {
+            ++counts.updatePresses;
             conversion = Conversion{inputRow, YearFromText(d.Text(YearFieldId(inputRow))), d.FieldTexts()};
             armed = false;
         }
@@ -87,39 +98,46 @@ public:
         case 0:
         case 1: {
             const int row = Pick(CalendarKindCount);
-            RestoreToClick(what);
+            RestoreForInput(what);
             what << "click into row " << row;
             m_d.Click(YearFieldId(row));
+            ++asked.rowClicks;
             break;
         }
         case 2:
+            RestoreForInput(what);
             what << "Tab";
             m_d.Press(VK_TAB);
             break;
         case 3:
+            RestoreForInput(what);
             what << "Shift+Tab";
             m_d.Press(VK_TAB, {VK_SHIFT});
             break;
         case 4: {
             const std::wstring digits = RandomText(L"0123456789");
+            RestoreForInput(what);
             what << "type " << Narrow(digits);
             m_d.Type(digits);
             break;
         }
         case 5: {
             const std::wstring other = RandomText(L"a-+. x１\b");
+            RestoreForInput(what);
             what << "type non-digits " << Narrow(other);
             m_d.Type(other);
             break;
         }
         case 6: {
             const std::wstring digits = RandomText(L"0123456789");
+            RestoreForInput(what);
             what << "type over with " << Narrow(digits);
             m_d.TypeOver(digits);
             break;
         }
         case 7: {
             const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
+            RestoreForInput(what);
             what << "paste '" << Narrow(shape) << "'";
             m_d.Paste(shape);
             break;
@@ -135,15 +153,17 @@ public:
         }
         case 9:
         case 10:
-            RestoreToClick(what);
+            RestoreForInput(what);
             what << "click Update";
             m_d.Click(IDOK);
+            ++asked.updatePresses;
             break;
         case 11:
         case 12: {
             // Enter or Space on a focused Exit button ends the dialog, as the user asked: not
             // what this run is about.
             const bool enter = Pick(2) == 0;
+            RestoreForInput(what);
             if (m_d.FocusedId() == IDCANCEL)
             {
                 what << "Tab (from Exit)";
@@ -152,6 +172,7 @@ public:
             }
             what << (enter ? "Enter" : "Space");
             m_d.Press(enter ? VK_RETURN : VK_SPACE);
+            ++asked.updatePresses;
             break;
         }
         case 13:
@@ -166,14 +187,26 @@ public:
         return what.str();
     }
 
-private:
-    // Nothing of a minimised dialog is on the screen to be clicked: a user restores it first.
-    void RestoreToClick(std::ostringstream& what)
+    // What the soak asked for, to hold against what arrived: clicks into a row, and presses of
+    // Update (clicks on it, and Enter or Space, which press it when it is enabled and the focus
+    // is in a field or on it).
+    struct Asked
     {
-        if (!::IsIconic(m_d.Dialog()))
-            return;
-        what << "restore, then ";
-        m_d.Restore();
+        unsigned rowClicks = 0;
+        unsigned updatePresses = 0;
+    } asked;
+
+private:
+    // Nothing of a minimised dialog is on the screen to be clicked, and keys would go to whatever
+    // program is active: a user restores it first. The input goes only to the active dialog.
+    void RestoreForInput(std::ostringstream& what)
+    {
+        if (::IsIconic(m_d.Dialog()))
+        {
+            what << "restore, then ";
+            m_d.Restore();
+        }
+        EXPECT_EQ(::GetActiveWindow(), m_d.Dialog()) << "the dialog is not active to take the input";
     }
 
     int Pick(std::size_t count) { return static_cast<int>(m_random() % count); }
@@ -222,6 +255,8 @@ std::string BrokenRule(const DialogDriver& d, Observer& seen)
                 broken << "row " << row << " is wrong after converting " << c.value << " from row "
                        << c.source << "; ";
         }
+        if (years)
+            ++seen.counts.conversions;
         seen.conversion.reset();
     }
     if (d.HasEnded())
@@ -239,27 +274,53 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 
     unsigned done = 0;
-    const INT_PTR result = DialogDriver::Run([&](DialogDriver& d) {
-        Observer seen{d};
-        observer = &seen;
-        const HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &WatchDialog, nullptr, ::GetCurrentThreadId());
-        ASSERT_NE(hook, nullptr);
+    Observer::Counts seenCounts{};
+    Soak::Asked asked{};
+    // The run's own bound outlasts its time limit, which already has the slowdown in it.
+    const DWORD runLimitMs = seconds * 1000 / Slowdown() + DialogDriver::kRunMs;
+    const INT_PTR result = DialogDriver::Run(
+        [&](DialogDriver& d) {
+            Observer seen{d};
+            observer = &seen;
+            const HHOOK hook =
+                ::SetWindowsHookExW(WH_CALLWNDPROC, &WatchDialog, nullptr, ::GetCurrentThreadId());
+            ASSERT_NE(hook, nullptr);
 
-        Soak soak(d, seed);
-        std::string broken = BrokenRule(d, seen);
-        EXPECT_EQ(broken, "") << "as the dialog opened (seed " << seed << ")";
-        for (; broken.empty() && done < actions && std::chrono::steady_clock::now() < deadline; ++done)
-        {
-            const std::string action = soak.Act();
-            broken = BrokenRule(d, seen);
-            EXPECT_EQ(broken, "") << "after action " << done + 1 << ", " << action << " (seed " << seed
-                                  << ")";
-        }
-        ::UnhookWindowsHookEx(hook);
-        observer = nullptr;
-    });
+            Soak soak(d, seed);
+            std::string broken = BrokenRule(d, seen);
+            EXPECT_EQ(broken, "") << "as the dialog opened (seed " << seed << ")";
+            for (; broken.empty() && done < actions && std::chrono::steady_clock::now() < deadline; ++done)
+            {
+                const std::string action = soak.Act();
+                broken = BrokenRule(d, seen);
+                EXPECT_EQ(broken, "")
+                    << "after action " << done + 1 << ", " << action << " (seed " << seed << ")";
+            }
+            ::UnhookWindowsHookEx(hook);
+            observer = nullptr;
+            seenCounts = seen.counts;
+            asked = soak.asked;
+        },
+        runLimitMs);
     EXPECT_EQ(result, DialogDriver::kLeftOpen);
-    std::printf("%u random actions of %u, seed %u\n", done, actions, seed);
+    std::printf(
+        "%u random actions of %u, seed %u: %u focus arrivals from %u clicks into a row; %u presses of "
+        "Update, %u of them conversions, from %u asked\n",
+        done, actions, seed, seenCounts.focusArrivals, asked.rowClicks, seenCounts.updatePresses,
+        seenCounts.conversions, asked.updatePresses);
+    // The rules hold trivially when nothing arrives: what arrived must reach a floor of what was
+    // asked for (about 2 arrivals a click and 1 conversion in 2 presses of Update are usual; Tab
+    // brings arrivals too, and most presses find Update disabled), once enough was asked to judge.
+    constexpr unsigned kEnoughToJudge = 20;
+    if (asked.rowClicks >= kEnoughToJudge)
+        EXPECT_GE(seenCounts.focusArrivals * 2, asked.rowClicks)
+            << "too few focus arrivals: the floor is half the clicks into a row";
+    if (asked.updatePresses >= kEnoughToJudge)
+        EXPECT_GE(seenCounts.updatePresses * 5, asked.updatePresses)
+            << "too few presses of Update arrived: the floor is a fifth of those asked";
+    if (seenCounts.updatePresses >= kEnoughToJudge)
+        EXPECT_GE(seenCounts.conversions * 2, seenCounts.updatePresses)
+            << "too few presses of Update converted: the floor is half of them";
     if (done < actions && !testing::Test::HasFailure())
         ADD_FAILURE() << "the time limit of " << seconds << " s (KALVOR_SOAK_SECONDS) ended the run after "
                       << done << " of " << actions << " actions";
