@@ -236,7 +236,7 @@ TEST_P(ConversionRunTest, ConvertsThroughTheRunningProgramAndEndsWithExit)
     EXPECT_EQ(kalvor.Text(IDC_SHOWA_YEAR), L"98");
     EXPECT_FALSE(::IsWindowEnabled(kalvor.Item(IDOK)));
 
-    ::SendMessageW(kalvor.Item(IDCANCEL), BM_CLICK, 0, 0);
+    kalvor.Click(IDCANCEL);
     EXPECT_EQ(kalvor.ExitCode(), 0);
 }
 
