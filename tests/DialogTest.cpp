@@ -662,6 +662,18 @@ TEST_P(LayoutTest, EveryControlFitsAndNoneOverlaps)
 INSTANTIATE_TEST_SUITE_P(Dpi, LayoutTest, testing::Values(96, 144, 192),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
+// A scenario that hangs ends the test program at its run's bound, naming the test. Run on its own,
+// by the test dialog_run_bound, which expects exactly that.
+TEST(DialogDriverTest, DISABLED_ARunThatHangsEndsTheProgramAtItsBound)
+{
+    DialogDriver::Run(
+        [](DialogDriver&) {
+            for (;;)
+                ::Sleep(100);
+        },
+        1000);
+}
+
 // Of the static texts only the publisher line reports clicks.
 TEST(KalvorDialogTest, OnlyThePublisherLineNotifiesClicks)
 {
