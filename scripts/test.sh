@@ -5,11 +5,13 @@
 #   win32    the 32-bit release build: its file checked here, its programs run under
 #            32-bit Wine in a small virtual machine (vm/), since this kernel refuses them
 #   release  the release built twice, in two folders and a year apart: the same bytes
+#   faults   each known fault (tests/faults/known-faults.tsv) alone in a copy of the tree,
+#            built for x86_64: the test named for it must fail
 # Ends with one line per lane: passed or failed, and how long it took.
-#   scripts/test.sh [host|win64|win32|release]...
+#   scripts/test.sh [host|win64|win32|release|faults]...
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
-all_lanes=(host win64 win32 release)
+all_lanes=(host win64 win32 release faults)
 lanes=("$@")
 [ ${#lanes[@]} -gt 0 ] || lanes=("${all_lanes[@]}")
 for lane in "${lanes[@]}"; do
@@ -49,6 +51,11 @@ lane_win32() {
   echo "=== win32: tests under 32-bit Wine, in the guest"
   vm/run.sh bash vm/test-win32.sh || status=1
   return $status
+}
+
+lane_faults() {
+  echo "=== faults: each known fault alone, and the test that must catch it"
+  python3 tests/faults/run.py
 }
 
 lane_release() {
