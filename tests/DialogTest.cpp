@@ -88,6 +88,11 @@ struct Conversion
     std::array<const wchar_t*, CalendarKindCount> expected;
 };
 
+void PrintTo(const Conversion& conversion, std::ostream* out)
+{
+    *out << conversion.name;
+}
+
 class ConversionTest : public testing::TestWithParam<Conversion>
 {
 };
@@ -238,6 +243,11 @@ struct FocusReturn
     const wchar_t* kept;                  // the source field's text as the focus comes back
     void (*comeBack)(DialogDriver&, int); // back into the source field
 };
+
+void PrintTo(const FocusReturn& way, std::ostream* out)
+{
+    *out << way.name;
+}
 
 class FocusReturnTest : public testing::TestWithParam<FocusReturn>
 {
