@@ -24,7 +24,6 @@ struct PendingRun
 {
     const std::function<void(DialogDriver&)>* scenario;
     CKalvorDlg* dialog;
-    const DialogDriver::Delivered* delivered;
     bool ran;
 };
 PendingRun* pendingRun = nullptr;
@@ -104,7 +103,7 @@ void CALLBACK DialogDriver::StartScenario(HWND, UINT, UINT_PTR timer, DWORD)
 {
     ::KillTimer(nullptr, timer);
     PendingRun& current = *pendingRun;
-    DialogDriver driver(current.dialog->GetSafeHwnd(), *current.delivered);
+    DialogDriver driver(current.dialog->GetSafeHwnd(), *delivered);
     current.ran = true;
     if (driver.PumpUntil(
             [&] {
@@ -134,7 +133,7 @@ INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario, DW
     CWinApp* app = AfxGetApp();
     if (app)
         app->m_pMainWnd = &dialog;
-    PendingRun run{&scenario, &dialog, &counts, false};
+    PendingRun run{&scenario, &dialog, false};
     pendingRun = &run;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, &StartScenario);
     EXPECT_NE(timer, 0u);
