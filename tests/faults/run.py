@@ -73,20 +73,33 @@ def run(command, cwd, log, seconds, env=None):
             return False
 
 
-def copy_tree(source):
-    """The checkout as it is, without its build and Git folders, into `source` (its own build kept)."""
-    source.mkdir(parents=True, exist_ok=True)
-    for entry in source.iterdir():
-        if entry.name != "build":
-            shutil.rmtree(entry) if entry.is_dir() and not entry.is_symlink() else entry.unlink()
-    for entry in ROOT.iterdir():
-        if entry.name in ("build", ".git"):
+def sync_tree(source):
+    """Makes `source` hold the checkout as it is, without its build and Git folders; `source`'s own
+    build stays. A file is written only where its content differs, and then anew: the build sees
+    exactly what changed since the last run, a fault left over from it included."""
+    wanted = set()
+    for folder, folders, files in os.walk(ROOT):
+        relative = Path(folder).relative_to(ROOT)
+        if relative == Path("."):
+            folders[:] = [name for name in folders if name not in ("build", ".git")]
+        (source / relative).mkdir(parents=True, exist_ok=True)
+        wanted.add(relative)
+        for name in files:
+            wanted.add(relative / name)
+            original, copy = Path(folder) / name, source / relative / name
+            content = original.read_bytes()
+            if not copy.is_file() or copy.read_bytes() != content:
+                copy.write_bytes(content)
+                shutil.copymode(original, copy)
+    for folder, folders, files in os.walk(source, topdown=False):
+        relative = Path(folder).relative_to(source)
+        if relative.parts[:1] == ("build",):
             continue
-        target = source / entry.name
-        if entry.is_dir() and not entry.is_symlink():
-            shutil.copytree(entry, target, symlinks=True)
-        else:
-            shutil.copy2(entry, target, follow_symlinks=False)
+        for name in files:
+            if relative / name not in wanted:
+                (Path(folder) / name).unlink()
+        if relative not in wanted:
+            Path(folder).rmdir()
 
 
 def main():
@@ -121,8 +134,10 @@ def main():
             fail(row, f"its text is found {found} times in {row['file']}, not once: the code changed, "
                       "look at the row again")
 
+    if all(row["line"] in failed for row in rows):
+        return report(rows, failed, 0, args.table)
     source = work / "source"
-    copy_tree(source)
+    sync_tree(source)
     started = time.monotonic()
     build_log = logs / "build.log"
     if not (run(["cmake", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) and
@@ -149,8 +164,8 @@ def main():
             passes_without_fault[key] = (test_passes(row, log), log)
         passed, log = passes_without_fault[key]
         if not passed:
-            fail(row, f"{row['test']} ({row['filter'] or 'every case'}) fails without any fault; "
-                      f"see {log.relative_to(ROOT)}")
+            fail(row, f"{row['test']} ({row['filter'] or 'every case'}) fails without any fault, or runs no "
+                      f"case (is the test or its filter gone?); see {log.relative_to(ROOT)}")
 
     caught = 0
     for number, row in enumerate(rows, 1):
@@ -173,10 +188,14 @@ def main():
         finally:
             target.write_text(pristine[row["file"]], encoding="utf-8")
 
+    return report(rows, failed, caught, args.table)
+
+
+def report(rows, failed, caught, table):
     print(f"faults: {caught} of {len(rows)} caught")
     for row in rows:
         if row["line"] in failed:
-            print(f"  {args.table.name}:{row['line']} '{row['fault']}': {failed[row['line']]}")
+            print(f"  {table.name}:{row['line']} '{row['fault']}': {failed[row['line']]}")
     return 1 if failed else 0
 
 
