@@ -5,7 +5,8 @@
 //
 // The seed is fixed and printed with any failure; KALVOR_SOAK_SEED and
 // KALVOR_SOAK_ACTIONS replay or lengthen a run. Every action asked for is run: a run
-// that the time limit (KALVOR_SOAK_SECONDS) cuts short fails and says so.
+// that the time limit (KALVOR_SOAK_SECONDS) cuts short fails and says so, and so does one
+// in which too little of what it asked for arrived.
 #include "Bounds.h"
 #include "Calendar.h"
 #include "DialogDriver.h"
