@@ -105,12 +105,11 @@ void CALLBACK DialogDriver::StartScenario(HWND, UINT, UINT_PTR timer, DWORD)
     PendingRun& current = *pendingRun;
     DialogDriver driver(current.dialog->GetSafeHwnd(), *delivered);
     current.ran = true;
-    if (driver.PumpUntil(
-            [&] {
-                return ::GetActiveWindow() == driver.m_dialog &&
-                       ::GetFocus() == driver.Item(IDC_WESTERN_YEAR);
-            },
-            kReadyMs))
+    const auto ready = [&] {
+        driver.Pump();
+        return ::GetActiveWindow() == driver.m_dialog && ::GetFocus() == driver.Item(IDC_WESTERN_YEAR);
+    };
+    if (Await(ready, kReadyMs))
         (*current.scenario)(driver);
     else
         ADD_FAILURE() << "the dialog did not become active with the focus in the Western field within "
@@ -259,20 +258,6 @@ void DialogDriver::Show(int showCommand)
 {
     ::ShowWindow(m_dialog, showCommand);
     Pump();
-}
-
-bool DialogDriver::PumpUntil(const std::function<bool()>& done, DWORD milliseconds)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;)
-    {
-        Pump();
-        if (done())
-            return true;
-        if (::GetTickCount() - start >= Bound(milliseconds))
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
 }
 
 void DialogDriver::Pump()

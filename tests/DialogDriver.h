@@ -86,8 +86,6 @@ public:
 private:
     DialogDriver(HWND dialog, const Delivered& delivered) : m_dialog(dialog), m_delivered(delivered) {}
     static void CALLBACK StartScenario(HWND, UINT, UINT_PTR timer, DWORD);
-    // Delivers what is queued until `done` holds or Bound(milliseconds) has passed.
-    bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds);
     void Show(int showCommand);
     HWND m_dialog;
     const Delivered& m_delivered;
