@@ -128,7 +128,8 @@ def main():
         if not path.is_file():
             fail(row, f"{row['file']} does not exist")
             continue
-        content = pristine.setdefault(row["file"], path.read_text(encoding="utf-8"))
+        # Bytes decoded as they are, line ends included, so that restoring gives the same file.
+        content = pristine.setdefault(row["file"], path.read_bytes().decode("utf-8"))
         found = content.count(row["text"])
         if found != 1:
             fail(row, f"its text is found {found} times in {row['file']}, not once: the code changed, "
@@ -174,7 +175,7 @@ def main():
         started = time.monotonic()
         log = logs / f"fault-{number}.log"
         target = source / row["file"]
-        target.write_text(pristine[row["file"]].replace(row["text"], row["replacement"]), encoding="utf-8")
+        target.write_bytes(pristine[row["file"]].replace(row["text"], row["replacement"]).encode("utf-8"))
         try:
             if not run(["cmake", "--build", "--preset", "win64"], source, log, BUILD_SECONDS):
                 fail(row, f"the fault does not build; see {log.relative_to(ROOT)}")
@@ -186,7 +187,7 @@ def main():
                 print(f"caught  {row['fault']}: {row['test']} failed ({time.monotonic() - started:.0f} s)",
                       flush=True)
         finally:
-            target.write_text(pristine[row["file"]], encoding="utf-8")
+            target.write_bytes(pristine[row["file"]].encode("utf-8"))
 
     return report(rows, failed, caught, args.table)
 
