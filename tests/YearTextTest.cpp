@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks in front are skipped, the ideographic space among them.
         Reading{"IdeographicSpace", L"\u3000\uFF12\uFF10\uFF12\uFF16", 2026},
         Reading{"SpacesAndTab", L" \t 2026", 2026}, Reading{"BlanksThenSign", L"\u3000 -5", -5},
+        // Another program may set a field's text with line breaks in front.
+        Reading{"LineBreaksInFront", L"\r\n2026", 2026}, Reading{"LineFeedThenSign", L"\n-5", -5},
         // Reading stops at the first character that is no digit.
         Reading{"YearWithItsUnit", L"2026\u5E74", 2026},
         Reading{"FullWidthYearWithItsUnit", L"\uFF12\uFF10\uFF12\uFF16\u5E74", 2026},
