@@ -9,7 +9,13 @@
 #            built for x86_64: the test named for it must fail
 # Ends with one line per lane: passed or failed, and how long it took.
 #   scripts/test.sh [host|win64|win32|release|faults]...
+# Ctrl+C, or SIGINT or SIGTERM to this script, stops the run: the lane at work is ended with all
+# it started (Wine, Xvfb, the guest), and the run fails, saying that it was interrupted.
 set -euo pipefail
+# A shell cannot catch a signal it was started with ignored, as a run started in the
+# background is with SIGINT: this script starts itself anew with the default handling.
+[ -n "${KALVOR_TEST_SIGNALS_RESET:-}" ] ||
+  KALVOR_TEST_SIGNALS_RESET=1 exec env --default-signal=INT,TERM,HUP bash "$(realpath "$0")" "$@"
 cd "$(dirname "$(realpath "$0")")/.."
 all_lanes=(host win64 win32 release faults)
 lanes=("$@")
@@ -63,16 +69,54 @@ lane_release() {
   tests/release/reproducible.sh
 }
 
-summary=() status=0
+summary=() status=0 lane= lane_job= started=$SECONDS
+print_summary() {
+  echo "=== summary"
+  printf '%s\n' "${summary[@]}"
+}
+
+# Ends the lane at work and everything it started: its process group first (the lane runs as a
+# job of its own), then the Wine sessions, whose Xvfb and wineserver leave that group.
+interrupted() {
+  trap '' INT TERM HUP
+  echo "=== interrupted by SIG$1: ending the lane $lane and everything it started" >&2
+  if [ -n "$lane_job" ]; then
+    kill -TERM -- -"$lane_job" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 -- -"$lane_job" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- -"$lane_job" 2>/dev/null || true
+  fi
+  # Only the sessions this machine runs: the 32-bit one lives in the guest and ended with it.
+  local session
+  for session in build/win64/wine build/faults/source/build/win64/wine; do
+    [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
+  done
+  summary+=("$(printf '%-8s INTERRUPTED after %d s' "$lane" $((SECONDS - started)))")
+  print_summary
+  echo "the run was interrupted (SIG$1): it did not pass" >&2
+  exit 130
+}
+for signal in INT TERM HUP; do
+  trap "interrupted $signal" "$signal"
+done
+
+# Each lane is a job with a process group of its own (job control), so that an interrupt can
+# end it whole; the script waits for it, and a signal ends the wait at once.
+set -m
 for lane in "${lanes[@]}"; do
   started=$SECONDS
-  if "lane_$lane"; then
+  # Without errexit, as when a lane was a condition: a failing step is the lane's result.
+  { set +e; "lane_$lane"; } &
+  lane_job=$!
+  if wait "$lane_job"; then
     result=passed
   else
     result=FAILED status=1
   fi
+  lane_job=
   summary+=("$(printf '%-8s %s in %d s' "$lane" "$result" $((SECONDS - started)))")
 done
-echo "=== summary"
-printf '%s\n' "${summary[@]}"
+print_summary
 exit $status
