@@ -2,19 +2,30 @@
 """Proves that the tests catch the faults they were written for.
 
 Each row of the table (known-faults.tsv beside this file) names a fault: a product file, an exact
-text in it and the text that replaces it, and the test that must fail with it. In a copy of the
-tree (build/faults/source), the x86_64 build is made once; then each fault alone is applied, the
-build brought up to date and only the named test run. The lane fails, naming the row, when that
-test passes with the fault, when the fault does not build, when the row's text is no longer found
-exactly once in its file (the code changed: look at the row again), and when a named test fails
-without any fault.
+text in it and the text that replaces it, the test that must fail with it, and the GoogleTest
+cases (a filter) that must. In a copy of the tree (build/faults/source), the x86_64 build is made
+once; then each fault alone is applied, the build brought up to date and only the named test run.
+
+A row is caught only when the named test itself ran and failed, the session's fixtures passed,
+and at least one case within the row's filter failed (its `[  FAILED  ]` line: a bound of the
+dialog driver that ends a case, or an end of the program before its run was complete, counts as
+that case's failure). The lane prints the case and its first failure. It fails, naming the row
+and saying why, when the test passes with the fault, fails only outside the filter or in no case,
+cannot be judged (a fixture failed, or the run outlasted this script's own limit), when the test
+or its filter matches nothing (gone), when the fault does not build, when the row's text is no
+longer found exactly once in its file (the code changed: look at the row again), and when a named
+test fails without any fault.
 """
 import argparse
+import fnmatch
 import os
+import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -57,20 +68,135 @@ def read_table(path):
     return rows
 
 
+class Interrupted(Exception):
+    """SIGINT or SIGTERM arrived: the run stops, ending what it started."""
+
+
+def on_signal(number, _frame):
+    raise Interrupted(signal.Signals(number).name)
+
+
 def run(command, cwd, log, seconds, env=None):
-    """Runs a command with its output in `log`; True when it exits 0 within `seconds`."""
+    """Runs a command with its output in `log`: "passed" when it exits 0 within `seconds`,
+    "failed" when it exits otherwise, "timed out" when it was ended at that limit."""
     with open(log, "ab") as out:
         out.write(f"\n$ {' '.join(command)}\n".encode())
         out.flush()
         process = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, env=env,
                                    start_new_session=True)
         try:
-            return process.wait(timeout=seconds) == 0
+            return "passed" if process.wait(timeout=seconds) == 0 else "failed"
         except subprocess.TimeoutExpired:
-            os.killpg(process.pid, 9)
+            os.killpg(process.pid, signal.SIGKILL)
             process.wait()
             out.write(f"\n(ended after {seconds} s)\n".encode())
-            return False
+            return "timed out"
+        except BaseException:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            raise
+
+
+FAILED_CASE = re.compile(r"^\[  FAILED  \] ([^\s,:]+)")
+FAILURE_START = re.compile(r": Failure$")
+
+
+def filter_matches(gtest_filter, case):
+    """GoogleTest's filter: positive patterns, then after a '-' negative ones, each ':'-separated."""
+    positive, _, negative = (gtest_filter or "*").partition("-")
+
+    def any_of(patterns):
+        return any(fnmatch.fnmatchcase(case, pattern) for pattern in patterns.split(":") if pattern)
+
+    return any_of(positive or "*") and not any_of(negative)
+
+
+def failed_cases(output):
+    """Each case that failed (in the order of its first `[  FAILED  ]` line) with its first failure
+    in a line: the values compared, or the test's own words."""
+    cases = {}
+    for line in output.splitlines():
+        match = FAILED_CASE.match(line)
+        if match and not match.group(1).isdigit():  # (not "[  FAILED  ] 2 tests, listed below:")
+            cases.setdefault(match.group(1), first_failure(output, match.group(1), line))
+    return cases
+
+
+def first_failure(output, case, failed_line):
+    lines = output.splitlines()
+    start = next((i for i, line in enumerate(lines) if line == f"[ RUN      ] {case}"), None)
+    if start is not None:
+        for i in range(start + 1, len(lines)):
+            if lines[i].startswith("[  FAILED  ]") or lines[i].startswith("[       OK ]"):
+                break
+            if FAILURE_START.search(lines[i]):
+                block = []
+                for line in lines[i + 1:]:
+                    if FAILURE_START.search(line) or line.startswith("["):
+                        break
+                    block.append(line)
+                return summarise(block)
+    # A failure the case's own lines do not hold: the line that reported it says why.
+    return failed_line.split(":", 1)[1].strip() if ":" in failed_line else failed_line
+
+
+def summarise(block):
+    """A GoogleTest failure in one line: `actual where expected was expected`, after the test's words."""
+    block = [line.rstrip() for line in block if line.strip()]
+    values, words = [], []
+    if block and block[0] == "Expected equality of these values:":
+        for line in block[1:]:
+            if line.startswith("    Which is: ") and values:
+                values[-1] = line.split("Which is: ", 1)[1]
+            elif line.startswith("  ") and not words:
+                values.append(line.strip())
+            else:
+                words.append(line.strip())
+        compared = f"{values[0]} where {values[1]} was expected" if len(values) == 2 else ""
+    elif block and block[0].startswith("Value of: "):
+        actual = next((line.split(":", 1)[1].strip() for line in block if line.strip().startswith("Actual:")), "")
+        expected = next((line.split(":", 1)[1].strip() for line in block if line.startswith("Expected:")), "")
+        words = [line for line in block[1:] if not line.strip().startswith(("Actual:", "Expected:", "Which is:"))]
+        compared = f"{block[0][len('Value of: '):]} was {actual} where {expected} was expected"
+    else:
+        compared, words = "", block
+    return ": ".join(part for part in (" ".join(words), compared) if part) or "(no words)"
+
+
+def judge(row, junit, outcome):
+    """What one run of the named test says about a fault: ("caught", the case and its failure),
+    ("passed", None), ("gone", why) or ("no catch", why)."""
+    if outcome == "timed out":
+        return "no catch", f"this script's own limit of {TEST_SECONDS} s ended the run: no verdict"
+    try:
+        cases = ElementTree.parse(junit).getroot().iter("testcase")
+    except (OSError, ElementTree.ParseError) as error:
+        return "no catch", f"CTest left no results ({error})"
+    results = {case.get("name"): case for case in cases}
+    if row["test"] not in results:
+        return "gone", f"no CTest test is named {row['test']}"
+    broken = [name for name, case in results.items() if name != row["test"] and case.get("status") != "run"]
+    if broken:
+        return "no catch", f"the session's fixture {', '.join(broken)} failed: no verdict"
+    test = results[row["test"]]
+    status = test.get("status")
+    output = test.findtext("system-out") or ""
+    if status == "run":
+        return "passed", None
+    if status != "fail":
+        return "no catch", f"{row['test']} did not run (CTest: {status})"
+    if "0 tests from 0 test suites ran" in output:
+        return "gone", f"the filter {row['filter']} matches no case of {row['test']}"
+    failed = failed_cases(output)
+    within = {case: failure for case, failure in failed.items() if filter_matches(row["filter"], case)}
+    if within:
+        case, failure = next(iter(within.items()))
+        return "caught", f"{case}: {failure}"
+    if failed:
+        return "no catch", f"{row['test']} failed only outside the filter {row['filter']}: {', '.join(failed)}"
+    failure = test.find("failure")
+    reason = failure.get("message") if failure is not None else "no reason given"
+    return "no catch", f"{row['test']} failed in no case (CTest: {reason})"
 
 
 def sync_tree(source):
@@ -141,32 +267,40 @@ def main():
     sync_tree(source)
     started = time.monotonic()
     build_log = logs / "build.log"
-    if not (run(["cmake", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) and
-            run(["cmake", "--build", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS)):
+    if not (run(["cmake", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) == "passed" and
+            run(["cmake", "--build", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) == "passed"):
         sys.exit(f"faults: the copy of the tree does not build; see {build_log.relative_to(ROOT)}")
     print(f"built the copy in {time.monotonic() - started:.0f} s", flush=True)
 
-    def test_passes(row, log):
+    def try_test(row, log):
+        """Runs the row's test with its filter; judge()'s verdict."""
         env = dict(os.environ)
         env.pop("GTEST_FILTER", None)
         if row["filter"]:
             env["GTEST_FILTER"] = row["filter"]
-        return run(["ctest", "--preset", "win64", "-R", f"^{row['test']}$", "--output-on-failure"], source, log,
-                   TEST_SECONDS, env)
+        junit = log.with_suffix(".xml")
+        junit.unlink(missing_ok=True)
+        # Every test's whole output in the results: the failing case is read from it.
+        outcome = run(["ctest", "--preset", "win64", "-R", f"^{row['test']}$", "--output-on-failure",
+                       "--output-junit", str(junit), "--test-output-size-passed", "10000000",
+                       "--test-output-size-failed", "10000000"], source, log, TEST_SECONDS, env)
+        return judge(row, junit, outcome)
 
     # Without a fault every named test passes: otherwise its failure under a fault proves nothing.
-    passes_without_fault = {}
+    without_fault = {}
     for row in rows:
         if row["line"] in failed:
             continue
         key = (row["test"], row["filter"])
-        if key not in passes_without_fault:
-            log = logs / f"without-fault-{len(passes_without_fault) + 1}.log"
-            passes_without_fault[key] = (test_passes(row, log), log)
-        passed, log = passes_without_fault[key]
-        if not passed:
-            fail(row, f"{row['test']} ({row['filter'] or 'every case'}) fails without any fault, or runs no "
-                      f"case (is the test or its filter gone?); see {log.relative_to(ROOT)}")
+        if key not in without_fault:
+            log = logs / f"without-fault-{len(without_fault) + 1}.log"
+            without_fault[key] = (try_test(row, log), log)
+        (verdict, why), log = without_fault[key]
+        if verdict == "gone":
+            fail(row, f"gone: {why}")
+        elif verdict != "passed":
+            fail(row, f"{row['test']} ({row['filter'] or 'every case'}) fails without any fault: "
+                      f"{why}; see {log.relative_to(ROOT)}")
 
     caught = 0
     for number, row in enumerate(rows, 1):
@@ -177,15 +311,18 @@ def main():
         target = source / row["file"]
         target.write_bytes(pristine[row["file"]].replace(row["text"], row["replacement"]).encode("utf-8"))
         try:
-            if not run(["cmake", "--build", "--preset", "win64"], source, log, BUILD_SECONDS):
+            if run(["cmake", "--build", "--preset", "win64"], source, log, BUILD_SECONDS) != "passed":
                 fail(row, f"the fault does not build; see {log.relative_to(ROOT)}")
-            elif test_passes(row, log):
+                continue
+            verdict, why = try_test(row, log)
+            if verdict == "caught":
+                caught += 1
+                print(f"caught  {row['fault']}: {why} ({time.monotonic() - started:.0f} s)", flush=True)
+            elif verdict == "passed":
                 fail(row, f"not caught: {row['test']} ({row['filter'] or 'every case'}) passed with the fault "
                           f"in {row['file']}")
             else:
-                caught += 1
-                print(f"caught  {row['fault']}: {row['test']} failed ({time.monotonic() - started:.0f} s)",
-                      flush=True)
+                fail(row, f"{verdict}: {why}; see {log.relative_to(ROOT)}")
         finally:
             target.write_bytes(pristine[row["file"]].encode("utf-8"))
 
@@ -200,5 +337,21 @@ def report(rows, failed, caught, table):
     return 1 if failed else 0
 
 
+def stop_session():
+    """Ends the copy's Wine session, which an interrupted CTest leaves running."""
+    session = ROOT / "build" / "faults" / "source" / "build" / "win64" / "wine"
+    if (session / "xvfb.pid").exists():
+        subprocess.run([str(ROOT / "scripts" / "wine-session.sh"), "stop", str(session)], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=False)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signal_number, on_signal)
+    try:
+        sys.exit(main())
+    except Interrupted as interrupt:
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        stop_session()
+        sys.exit(f"faults: interrupted by {interrupt}: the run was ended, the fault undone, and it did not pass")
