@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -36,11 +37,10 @@ LRESULT CALLBACK CountDeliveredInput(int code, WPARAM removal, LPARAM lParam)
     const MSG& message = *reinterpret_cast<const MSG*>(lParam);
     if (code == HC_ACTION && removal == PM_REMOVE && delivered)
     {
-        if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
-            message.wParam < delivered->keyDowns.size())
-            ++delivered->keyDowns[message.wParam];
+        if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)
+            delivered->keyDowns.push_back({static_cast<WORD>(message.wParam), message.hwnd});
         else if (message.message == WM_LBUTTONDOWN || message.message == WM_NCLBUTTONDOWN)
-            ++delivered->buttonDowns;
+            delivered->buttonDowns.push_back(message.hwnd);
     }
     return ::CallNextHookEx(nullptr, code, removal, lParam);
 }
@@ -186,22 +186,42 @@ int DialogDriver::FocusedId() const
     return focus && ::IsChild(m_dialog, focus) ? ::GetDlgCtrlID(focus) : 0;
 }
 
+HWND DialogDriver::KeyboardTarget() const
+{
+    // Keys go to the window with the focus; without one, to the active window.
+    const HWND focus = ::GetFocus();
+    return focus ? focus : ::GetActiveWindow();
+}
+
 void DialogDriver::Press(WORD virtualKey, std::initializer_list<WORD> modifiers)
 {
-    const unsigned before = m_delivered.keyDowns[virtualKey];
+    const HWND target = KeyboardTarget();
+    const std::size_t before = m_delivered.keyDowns.size();
     EXPECT_TRUE(Input::Press(virtualKey, modifiers)) << "the system refused the key";
     Pump();
-    EXPECT_GT(m_delivered.keyDowns[virtualKey], before)
-        << "key " << virtualKey << " never reached the dialog";
+    std::vector<HWND> reached;
+    for (std::size_t i = before; i < m_delivered.keyDowns.size(); ++i)
+    {
+        if (m_delivered.keyDowns[i].key == virtualKey)
+            reached.push_back(m_delivered.keyDowns[i].window);
+    }
+    EXPECT_TRUE(reached == std::vector<HWND>{target})
+        << "key " << virtualKey << " was aimed at " << Describe(target)
+        << ", the window with the focus, and reached " << Describe(reached);
 }
 
 void DialogDriver::Type(const std::wstring& characters)
 {
-    const unsigned before = m_delivered.keyDowns[VK_PACKET];
+    const HWND target = KeyboardTarget();
+    const std::size_t before = m_delivered.keyDowns.size();
     EXPECT_TRUE(Input::Type(characters)) << "the system refused the keys";
     Pump();
-    EXPECT_EQ(m_delivered.keyDowns[VK_PACKET] - before, characters.size())
-        << "not every character typed reached the dialog";
+    std::vector<HWND> reached;
+    for (std::size_t i = before; i < m_delivered.keyDowns.size(); ++i)
+        reached.push_back(m_delivered.keyDowns[i].window);
+    EXPECT_TRUE(reached == std::vector<HWND>(characters.size(), target))
+        << "the characters typed were aimed at " << Describe(target)
+        << ", the window with the focus, and reached " << Describe(reached);
 }
 
 void DialogDriver::TypeOver(const std::wstring& characters)
@@ -238,14 +258,45 @@ void DialogDriver::Paste(const std::wstring& text)
 
 void DialogDriver::ClickWindow(HWND window, std::optional<POINT> point)
 {
-    const unsigned before = m_delivered.buttonDowns;
+    // A disabled window takes no mouse input: the system gives its click to the window beneath,
+    // its parent.
+    const HWND aim = ::IsWindowEnabled(window) ? window : ::GetParent(window);
+    const std::size_t before = m_delivered.buttonDowns.size();
     const bool clicked = m_mouse.Click(window, point);
-    EXPECT_TRUE(clicked) << "window " << ::GetDlgCtrlID(window)
+    EXPECT_TRUE(clicked) << Describe(window)
                          << " is not on the screen to be clicked, or the system refused the click";
     Pump();
-    if (clicked)
-        EXPECT_EQ(m_delivered.buttonDowns - before, 1u)
-            << "the click on window " << ::GetDlgCtrlID(window) << " never reached the dialog's windows";
+    if (!clicked)
+        return;
+    const std::vector<HWND> reached(m_delivered.buttonDowns.begin() + static_cast<std::ptrdiff_t>(before),
+                                    m_delivered.buttonDowns.end());
+    const bool landed = reached.size() == 1 && (reached[0] == aim || ::IsChild(aim, reached[0]));
+    EXPECT_TRUE(landed) << "the click was aimed at " << Describe(window)
+                        << (aim == window ? "" : " (disabled: its parent takes the click)") << " and reached "
+                        << Describe(reached);
+}
+
+std::string DialogDriver::Describe(HWND window) const
+{
+    if (!window)
+        return "no window";
+    if (window == m_dialog)
+        return "the dialog";
+    std::string name;
+    for (const wchar_t c : WindowText(window))
+        name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    const int id = ::GetDlgCtrlID(window);
+    return (::IsChild(m_dialog, window) ? "control " + std::to_string(id) : "window") + " '" + name + "'";
+}
+
+std::string DialogDriver::Describe(const std::vector<HWND>& windows) const
+{
+    if (windows.empty())
+        return "nothing (the input never reached the dialog's thread)";
+    std::string all;
+    for (const HWND window : windows)
+        all += (all.empty() ? "" : ", then ") + Describe(window);
+    return all;
 }
 
 void DialogDriver::Close()

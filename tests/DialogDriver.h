@@ -4,8 +4,9 @@
 // The dialog runs modally, exactly as in the program. A scenario runs inside its modal
 // loop, on its thread, once the dialog is active with the caret in the Western field, as a
 // user first sees it; after each action the driver delivers everything queued through the
-// dialog manager, as the modal loop itself does. A key or a click that never reaches the
-// dialog's thread fails the test, and so does a run that outlasts its bound.
+// dialog manager, as the modal loop itself does. A key that does not reach the window with
+// the focus, or a click that does not reach the window it was aimed at, fails the test, and so
+// does a run that outlasts its bound.
 #pragma once
 
 #include "Calendar.h"
@@ -50,18 +51,19 @@ public:
     // The row whose input marker shows, or -1; fails the test when more than one shows.
     int MarkedRow() const;
 
-    // A key pressed and released, with the modifier keys held down around it.
+    // A key pressed and released, with the modifier keys held down around it. Fails the test
+    // unless the key reached the window that had the focus (the dialog, when no control had it).
     void Press(WORD virtualKey, std::initializer_list<WORD> modifiers = {});
-    // Characters typed on the keyboard, each as its own key press.
+    // Characters typed on the keyboard, each as its own key press; each must reach the focus.
     void Type(const std::wstring& characters);
     // Everything in the focused field selected with Home and Shift+End, deleted, then typed over.
     void TypeOver(const std::wstring& characters);
     // Text put on the clipboard, then pasted with Ctrl+V.
     void Paste(const std::wstring& text);
     // A left click on a window as the screen shows it: at `point` of its client area, else at
-    // its middle. The system decides who gets it: a disabled control's click goes to the dialog,
-    // a plain label's too. Fails the test, and clicks nothing, when the window is not on the
-    // screen to be clicked.
+    // its middle. Fails the test unless the click reached that window or a child of it (a
+    // disabled window's click goes to its parent, as the system sends it), naming where it went
+    // instead; fails it too, and clicks nothing, when the window is not on the screen to be clicked.
     void ClickWindow(HWND window, std::optional<POINT> point = std::nullopt);
     // A left click at the middle of a control.
     void Click(int id) { ClickWindow(Item(id)); }
@@ -74,19 +76,29 @@ public:
     void Restore() { Show(SW_RESTORE); }
     bool HasEnded() const { return !::IsWindowVisible(m_dialog); }
 
-    // The input the system has handed to the dialog's thread, counted as the thread takes it
-    // from its queue: key presses by virtual key (a typed character is VK_PACKET), and presses
-    // of the left mouse button on any of its windows.
+    // The input the system has handed to the dialog's thread, as the thread takes it from its
+    // queue, in order: key presses by virtual key (a typed character is VK_PACKET), and presses
+    // of the left mouse button, each with the window it reached.
     struct Delivered
     {
-        std::array<unsigned, 256> keyDowns{};
-        unsigned buttonDowns = 0;
+        struct Key
+        {
+            WORD key;
+            HWND window;
+        };
+        std::vector<Key> keyDowns;
+        std::vector<HWND> buttonDowns;
     };
 
 private:
     DialogDriver(HWND dialog, const Delivered& delivered) : m_dialog(dialog), m_delivered(delivered) {}
     static void CALLBACK StartScenario(HWND, UINT, UINT_PTR timer, DWORD);
     void Show(int showCommand);
+    // Where the system sends a key now.
+    HWND KeyboardTarget() const;
+    // A window as a failure names it: the dialog, or a control's id and text.
+    std::string Describe(HWND window) const;
+    std::string Describe(const std::vector<HWND>& windows) const;
     HWND m_dialog;
     const Delivered& m_delivered;
     Input::Mouse m_mouse;
