@@ -5,8 +5,10 @@
 //
 // The seed is fixed and printed with any failure; KALVOR_SOAK_SEED and
 // KALVOR_SOAK_ACTIONS replay or lengthen a run. Every action asked for is run: a run
-// that the time limit (KALVOR_SOAK_SECONDS) cuts short fails and says so, and so does one
-// in which too little of what it asked for arrived.
+// that the time limit (KALVOR_SOAK_SECONDS) cuts short fails and says so. A click into a row
+// must leave the focus in that row's field, and every press of an enabled Update (a click on
+// it, Enter, Space) must press it once, nothing else pressing it; a run in which too few focus
+// arrivals came from clicks into a row, or from Tab, fails too.
 #include "Bounds.h"
 #include "Calendar.h"
 #include "DialogDriver.h"
@@ -85,15 +87,31 @@ const wchar_t* const kShapes[] = {
     L"2147483647", L"-2147483648", L"2147481629", L"-2147481630", L"2147483648", L"-2018",
     L"12017",      L"２０２６",    L"－１８",     L"　７",        L"２０２６年"};
 
+// The kinds of action whose effects the run counts apart, to hold each against a floor.
+enum class Step
+{
+    ClickIntoRow,
+    Tab, // Tab or Shift+Tab
+    // Presses of an enabled Update, each of which must arrive.
+    ClickOnUpdate,
+    Enter,
+    Space,
+    Other,
+    Count
+};
+
 class Soak
 {
 public:
     Soak(DialogDriver& d, unsigned seed) : m_d(d), m_random(seed) {}
 
-    // Runs one random action; returns its description.
+    // Runs one random action; returns its description. A click into a row that leaves the focus
+    // anywhere but in that row's field is a broken rule of its own (Misplaced()).
     std::string Act()
     {
         std::ostringstream what;
+        step = Step::Other;
+        m_misplaced.clear();
         switch (Pick(15))
         {
         case 0:
@@ -102,18 +120,23 @@ public:
             RestoreForInput(what);
             what << "click into row " << row;
             m_d.Click(YearFieldId(row));
-            ++asked.rowClicks;
+            step = Step::ClickIntoRow;
+            if (m_d.FocusedId() != YearFieldId(row))
+                m_misplaced = "the focus is in control " + std::to_string(m_d.FocusedId()) + ", not in row " +
+                              std::to_string(row) + "'s field " + std::to_string(YearFieldId(row)) + "; ";
             break;
         }
         case 2:
             RestoreForInput(what);
             what << "Tab";
             m_d.Press(VK_TAB);
+            step = Step::Tab;
             break;
         case 3:
             RestoreForInput(what);
             what << "Shift+Tab";
             m_d.Press(VK_TAB, {VK_SHIFT});
+            step = Step::Tab;
             break;
         case 4: {
             const std::wstring digits = RandomText(L"0123456789");
@@ -153,12 +176,14 @@ public:
             break;
         }
         case 9:
-        case 10:
+        case 10: {
             RestoreForInput(what);
             what << "click Update";
+            const bool presses = m_d.IsEnabled(IDOK);
             m_d.Click(IDOK);
-            ++asked.updatePresses;
+            step = presses ? Step::ClickOnUpdate : Step::Other;
             break;
+        }
         case 11:
         case 12: {
             // Enter or Space on a focused Exit button ends the dialog, as the user asked: not
@@ -171,9 +196,14 @@ public:
                 m_d.Press(VK_TAB);
                 break;
             }
+            // Only an enabled Update is pressed: Enter presses it as the default button from a
+            // field or from itself, Space only when it has the focus (in a field, Space is typed).
+            const int focus = m_d.FocusedId();
+            const bool presses =
+                m_d.IsEnabled(IDOK) && (focus == IDOK || (enter && RowOfYearField(focus) >= 0));
             what << (enter ? "Enter" : "Space");
             m_d.Press(enter ? VK_RETURN : VK_SPACE);
-            ++asked.updatePresses;
+            step = !presses ? Step::Other : enter ? Step::Enter : Step::Space;
             break;
         }
         case 13:
@@ -188,14 +218,10 @@ public:
         return what.str();
     }
 
-    // What the soak asked for, to hold against what arrived: clicks into a row, and presses of
-    // Update (clicks on it, and Enter or Space, which press it when it is enabled and the focus
-    // is in a field or on it).
-    struct Asked
-    {
-        unsigned rowClicks = 0;
-        unsigned updatePresses = 0;
-    } asked;
+    // The kind of the last action.
+    Step step = Step::Other;
+    // What the last action's click into a row left wrong, or an empty string.
+    const std::string& Misplaced() const { return m_misplaced; }
 
 private:
     // Nothing of a minimised dialog is on the screen to be clicked, and keys would go to whatever
@@ -231,6 +257,7 @@ private:
 
     DialogDriver& m_d;
     std::mt19937 m_random;
+    std::string m_misplaced;
 };
 
 // Every rule that must hold after an action; an empty string when all do.
@@ -275,8 +302,15 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 
     unsigned done = 0;
-    Observer::Counts seenCounts{};
-    Soak::Asked asked{};
+    // What each kind of action was asked for and what it brought.
+    struct Tally
+    {
+        unsigned asked = 0;
+        unsigned focusArrivals = 0;
+        unsigned updatePresses = 0;
+    };
+    std::array<Tally, static_cast<std::size_t>(Step::Count)> tallies{};
+    unsigned conversions = 0;
     // The run's own bound outlasts its time limit, which already has the slowdown in it.
     const DWORD runLimitMs = seconds * 1000 / Slowdown() + DialogDriver::kRunMs;
     const INT_PTR result = DialogDriver::Run(
@@ -292,35 +326,56 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
             EXPECT_EQ(broken, "") << "as the dialog opened (seed " << seed << ")";
             for (; broken.empty() && done < actions && std::chrono::steady_clock::now() < deadline; ++done)
             {
+                const Observer::Counts before = seen.counts;
+                broken.clear();
                 const std::string action = soak.Act();
-                broken = BrokenRule(d, seen);
+                Tally& tally = tallies[static_cast<std::size_t>(soak.step)];
+                ++tally.asked;
+                tally.focusArrivals += seen.counts.focusArrivals - before.focusArrivals;
+                tally.updatePresses += seen.counts.updatePresses - before.updatePresses;
+                const unsigned pressed = seen.counts.updatePresses - before.updatePresses;
+                const unsigned meant =
+                    soak.step == Step::ClickOnUpdate || soak.step == Step::Enter || soak.step == Step::Space;
+                if (pressed != meant)
+                    broken = "Update was pressed " + std::to_string(pressed) + " times, where " +
+                             std::to_string(meant) + " was meant; ";
+                broken += soak.Misplaced() + BrokenRule(d, seen);
                 EXPECT_EQ(broken, "")
                     << "after action " << done + 1 << ", " << action << " (seed " << seed << ")";
             }
             ::UnhookWindowsHookEx(hook);
             observer = nullptr;
-            seenCounts = seen.counts;
-            asked = soak.asked;
+            conversions = seen.counts.conversions;
         },
         runLimitMs);
     EXPECT_EQ(result, DialogDriver::kLeftOpen);
+    const auto of = [&](Step step) { return tallies[static_cast<std::size_t>(step)]; };
+    const Tally clicks = of(Step::ClickIntoRow), tabs = of(Step::Tab);
+    const Tally updateClicks = of(Step::ClickOnUpdate), enters = of(Step::Enter), spaces = of(Step::Space);
+    const unsigned presses = updateClicks.updatePresses + enters.updatePresses + spaces.updatePresses;
     std::printf(
-        "%u random actions of %u, seed %u: %u focus arrivals from %u clicks into a row; %u presses of "
-        "Update, %u of them conversions, from %u asked\n",
-        done, actions, seed, seenCounts.focusArrivals, asked.rowClicks, seenCounts.updatePresses,
-        seenCounts.conversions, asked.updatePresses);
-    // The rules hold trivially when nothing arrives: what arrived must reach a floor of what was
-    // asked for (about 2 arrivals a click and 1 conversion in 2 presses of Update are usual; Tab
-    // brings arrivals too, and most presses find Update disabled), once enough was asked to judge.
+        "%u random actions of %u, seed %u: focus arrivals %u from %u clicks into a row and %u from %u "
+        "Tabs; presses of Update %u from %u clicks on it, %u from %u Enters and %u from %u Spaces, "
+        "%u of them conversions\n",
+        done, actions, seed, clicks.focusArrivals, clicks.asked, tabs.focusArrivals, tabs.asked,
+        updateClicks.updatePresses, updateClicks.asked, enters.updatePresses, enters.asked,
+        spaces.updatePresses, spaces.asked, conversions);
+    // Each press of an enabled Update is checked as it happens. The rules hold trivially when nothing
+    // else arrives: the focus arrivals by each kind of action must reach a floor, once it was asked
+    // for often enough to judge. The floors are about half of what a run usually brings: a click
+    // into the row that has the focus brings no arrival, and Tab from the last field goes on to
+    // the buttons.
     constexpr unsigned kEnoughToJudge = 20;
-    if (asked.rowClicks >= kEnoughToJudge)
-        EXPECT_GE(seenCounts.focusArrivals * 2, asked.rowClicks)
-            << "too few focus arrivals: the floor is half the clicks into a row";
-    if (asked.updatePresses >= kEnoughToJudge)
-        EXPECT_GE(seenCounts.updatePresses * 5, asked.updatePresses)
-            << "too few presses of Update arrived: the floor is a fifth of those asked";
-    if (seenCounts.updatePresses >= kEnoughToJudge)
-        EXPECT_GE(seenCounts.conversions * 2, seenCounts.updatePresses)
+    const auto expectFloor = [&](const Tally& from, unsigned parts, const char* what) {
+        if (from.asked >= kEnoughToJudge)
+            EXPECT_GE(from.focusArrivals * parts, from.asked)
+                << "too few focus arrivals by " << what << ": " << from.focusArrivals << " from "
+                << from.asked << ", where the floor is 1 in " << parts;
+    };
+    expectFloor(clicks, 2, "a click into a row");
+    expectFloor(tabs, 4, "Tab or Shift+Tab");
+    if (presses >= kEnoughToJudge)
+        EXPECT_GE(conversions * 2, presses)
             << "too few presses of Update converted: the floor is half of them";
     if (done < actions && !testing::Test::HasFailure())
         ADD_FAILURE() << "the time limit of " << seconds << " s (KALVOR_SOAK_SECONDS) ended the run after "
