@@ -16,13 +16,16 @@
 namespace
 {
 
-// The year `western` as the four rows show it.
+// The Western year in which each row's numbering reaches year 1, as a reader knows it (Reiwa
+// began in 2019, Heisei in 1989, Showa in 1926): the tests' own facts, not the calendar's code.
+constexpr std::array<int, CalendarKindCount> kYearOne = {1, 2019, 1989, 1926};
+
+// The year `western` as the four rows show it: 2026 is 令和 8, 平成 38, 昭和 101.
 DialogDriver::RowTexts RowTextsOf(int western)
 {
     DialogDriver::RowTexts texts;
-    for (int row = 0; row < CalendarKindCount; ++row)
-        texts[static_cast<std::size_t>(row)] =
-            std::to_wstring(western - CalendarOffset(static_cast<CalendarKind>(row)));
+    for (std::size_t row = 0; row < texts.size(); ++row)
+        texts[row] = std::to_wstring(western - kYearOne[row] + 1);
     return texts;
 }
 
@@ -356,8 +359,7 @@ TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
                 d.Press(VK_RETURN);
             else
                 d.Click(IDOK);
-            const DialogDriver::RowTexts converted =
-                RowTextsOf(i + 1 + CalendarOffset(static_cast<CalendarKind>(row)));
+            const DialogDriver::RowTexts converted = RowTextsOf(i + kYearOne[static_cast<std::size_t>(row)]);
             ASSERT_EQ(d.FieldTexts(), converted) << "press " << i + 1 << " converted nothing";
             ASSERT_FALSE(d.IsEnabled(IDOK)) << "press " << i + 1;
             // The system gives a click on the disabled Update to the dialog, and Enter (to the
