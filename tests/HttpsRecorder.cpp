@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -57,7 +58,8 @@ std::string HttpsRecorder::Log() const
 std::string HttpsRecorder::OnePublisherPageOpening()
 {
     const std::wstring url = KALVOR_PUBLISHER_URL; // plain ASCII, checked by the build
-    return std::string(url.begin(), url.end()) + "\n";
+    // The browser's window shown as a user expects: SW_SHOWNORMAL.
+    return std::string(url.begin(), url.end()) + " (show state " + std::to_string(SW_SHOWNORMAL) + ")\n";
 }
 
 std::string HttpsRecorder::OpenedAddresses() const

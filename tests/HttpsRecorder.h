@@ -17,11 +17,13 @@ public:
 
     bool IsInstalled() const { return m_installed; }
 
-    // The addresses opened, a line each: the shell starts the handler on its own
+    // The addresses opened, a line each with the show state the handler was started with: the
+    // shell starts the handler on its own
     // time, so this waits for the first (a bounded while), then for any more.
     std::string OpenedAddresses() const;
 
-    // What OpenedAddresses gives after the publisher's page was opened once.
+    // What OpenedAddresses gives after the publisher's page was opened once, in a window shown
+    // normally.
     static std::string OnePublisherPageOpening();
 
 private:
