@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{CalendarHeisei, 40, {2028, 10, 40, 103}},
         Conversion{CalendarHeisei, 42, {2030, 12, 42, 105}},
         Conversion{CalendarWestern, 2024, {2024, 6, 36, 99}},
+        Conversion{CalendarWestern, 2026, {2026, 8, 38, 101}},
         // The widest inputs that still convert.
         Conversion{CalendarWestern, kMax, {kMax, kMax - 2018, kMax - 1988, kMax - 1925}},
         Conversion{CalendarReiwa, kMax - 2018, {kMax, kMax - 2018, kMax - 1988, kMax - 1925}},
@@ -82,17 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OutOfRange{CalendarWestern, kMin}, OutOfRange{CalendarWestern, kMin + 2017},
                     OutOfRange{CalendarReiwa, kMax}, OutOfRange{CalendarReiwa, kMax - 2017},
                     OutOfRange{CalendarHeisei, kMax - 1987}, OutOfRange{CalendarHeisei, kMin + 29},
-                    OutOfRange{CalendarShowa, kMax}, OutOfRange{CalendarShowa, kMin + 92},
-                    OutOfRange{CalendarShowa, kMin}));
+                    OutOfRange{CalendarShowa, kMax - 1924}, OutOfRange{CalendarShowa, kMax},
+                    OutOfRange{CalendarShowa, kMin + 92}, OutOfRange{CalendarShowa, kMin}));
 
-TEST(CalendarOffsetTest, EraYearOneIsTheWesternYearItBegan)
-{
-    EXPECT_EQ(ToWesternYear(CalendarWestern, 1), 1);
-    EXPECT_EQ(ToWesternYear(CalendarReiwa, 1), 2019);
-    EXPECT_EQ(ToWesternYear(CalendarHeisei, 1), 1989);
-    EXPECT_EQ(ToWesternYear(CalendarShowa, 1), 1926);
-}
-
+// The single-year steps on their own: past the top, a sum that wraps would be masked by the rows
+// derived from it, so only here does an off-by-one at the edge show.
 TEST(SingleYearConversionTest, ReportsOverflowOnlyWhereTheResultDoesNotFit)
 {
     EXPECT_EQ(ToWesternYear(CalendarShowa, kMax - 1925), kMax);
@@ -102,14 +97,6 @@ TEST(SingleYearConversionTest, ReportsOverflowOnlyWhereTheResultDoesNotFit)
     EXPECT_EQ(FromWesternYear(CalendarReiwa, kMin + 2017), std::nullopt);
     EXPECT_EQ(FromWesternYear(CalendarWestern, kMin), kMin);
     EXPECT_EQ(FromWesternYear(CalendarHeisei, kMax), kMax - 1988);
-}
-
-// The dialog opens with the rows of one Western year: all four, or none when one would not fit.
-TEST(YearsFromWesternYearTest, GivesEveryRowOfAWesternYearOrNone)
-{
-    EXPECT_EQ(YearsFromWesternYear(2019), (CalendarYears{2019, 1, 31, 94}));
-    EXPECT_EQ(YearsFromWesternYear(2026), (CalendarYears{2026, 8, 38, 101}));
-    EXPECT_EQ(YearsFromWesternYear(kMin), std::nullopt);
 }
 
 } // namespace
