@@ -4,10 +4,13 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 add_link_options(-static)
 
 # The program's own Windows code throws nothing and asks no type at run time;
-# leaving both out keeps the executable small.
+# leaving both out keeps the executable small. It is optimised across its files at link
+# time (the framework's small calls inline into the dialog's), which keeps the 32-bit
+# program within its size goal without bending the code's layout to the optimiser.
 function(kalvor_windows_code target)
   kalvor_warnings(${target})
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+  set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
   # 32-bit code unwinds with DWARF tables that only C++ exceptions read, and nothing is
   # thrown: leave them out. (64-bit code keeps its unwind data, which Windows itself uses.)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
