@@ -123,9 +123,7 @@ INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario, DW
     const Watchdog watchdog(Bound(limitMs));
     Delivered counts;
     delivered = &counts;
-    const HHOOK hook =
-        ::SetWindowsHookExW(WH_GETMESSAGE, &CountDeliveredInput, nullptr, ::GetCurrentThreadId());
-    EXPECT_NE(hook, nullptr) << "no count of the input delivered: error " << ::GetLastError();
+    const ThreadHook hook(WH_GETMESSAGE, &CountDeliveredInput);
 
     CKalvorDlg dialog;
     // As in the program: the dialog is the application's main window, when there is an application.
@@ -141,8 +139,6 @@ INT_PTR DialogDriver::Run(const std::function<void(DialogDriver&)>& scenario, DW
     if (app)
         app->m_pMainWnd = nullptr;
     pendingRun = nullptr;
-    if (hook)
-        ::UnhookWindowsHookEx(hook);
     delivered = nullptr;
     EXPECT_TRUE(run.ran) << "the dialog ended before the scenario could run: DoModal gave " << result
                          << ", the last error was " << error;

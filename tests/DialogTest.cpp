@@ -484,11 +484,11 @@ TEST(KalvorDialogTest, AltSpaceOpensTheWindowMenuAfterUpdate)
         d.Click(IDOK);
         ASSERT_EQ(d.FocusedId(), 0);
         windowMenuOpenings = 0;
-        const HHOOK hook =
-            ::SetWindowsHookExW(WH_CALLWNDPROC, &CountAndCloseWindowMenus, nullptr, ::GetCurrentThreadId());
-        ASSERT_NE(hook, nullptr);
-        d.Press(VK_SPACE, {VK_MENU});
-        ::UnhookWindowsHookEx(hook);
+        {
+            const ThreadHook hook(WH_CALLWNDPROC, &CountAndCloseWindowMenus);
+            ASSERT_TRUE(hook.IsInstalled());
+            d.Press(VK_SPACE, {VK_MENU});
+        }
         EXPECT_EQ(windowMenuOpenings, 1);
         EXPECT_FALSE(d.HasEnded());
         EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1989", L"-29", L"1", L"64"}));
@@ -521,11 +521,8 @@ LRESULT CALLBACK CountIconErasures(int code, WPARAM wParam, LPARAM lParam)
 bool PaintsItsIcon(HWND dialog)
 {
     iconErasures = 0;
-    const HHOOK hook =
-        ::SetWindowsHookExW(WH_CALLWNDPROC, &CountIconErasures, nullptr, ::GetCurrentThreadId());
-    EXPECT_NE(hook, nullptr);
+    const ThreadHook hook(WH_CALLWNDPROC, &CountIconErasures);
     ::SendMessageW(dialog, WM_PAINT, 0, 0);
-    ::UnhookWindowsHookEx(hook);
     return iconErasures == 1;
 }
 

@@ -317,9 +317,8 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
         [&](DialogDriver& d) {
             Observer seen{d};
             observer = &seen;
-            const HHOOK hook =
-                ::SetWindowsHookExW(WH_CALLWNDPROC, &WatchDialog, nullptr, ::GetCurrentThreadId());
-            ASSERT_NE(hook, nullptr);
+            const ThreadHook hook(WH_CALLWNDPROC, &WatchDialog);
+            ASSERT_TRUE(hook.IsInstalled());
 
             Soak soak(d, seed);
             std::string broken = BrokenRule(d, seen);
@@ -343,7 +342,6 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
                 EXPECT_EQ(broken, "")
                     << "after action " << done + 1 << ", " << action << " (seed " << seed << ")";
             }
-            ::UnhookWindowsHookEx(hook);
             observer = nullptr;
             conversions = seen.counts.conversions;
         },

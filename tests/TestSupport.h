@@ -28,6 +28,31 @@ inline LPARAM KeyMessageLParam(UINT virtualKey, bool release)
     return static_cast<LPARAM>(1u | (scanCode << 16) | (release ? 0xC0000000u : 0u));
 }
 
+// A hook on this thread's messages for as long as it lives, so that no early return of a test
+// leaves it behind; the test fails when the system refuses it. (A hook procedure has no context:
+// it reaches what it counts through a variable of its own file.)
+class ThreadHook
+{
+public:
+    ThreadHook(int type, HOOKPROC procedure)
+        : m_hook(::SetWindowsHookExW(type, procedure, nullptr, ::GetCurrentThreadId()))
+    {
+        EXPECT_NE(m_hook, nullptr) << "the system refused the hook: error " << ::GetLastError();
+    }
+    ~ThreadHook()
+    {
+        if (m_hook)
+            ::UnhookWindowsHookEx(m_hook);
+    }
+    ThreadHook(const ThreadHook&) = delete;
+    ThreadHook& operator=(const ThreadHook&) = delete;
+
+    bool IsInstalled() const { return m_hook != nullptr; }
+
+private:
+    const HHOOK m_hook;
+};
+
 // The whole number in the environment variable `name`, or `fallback` when it is not set.
 inline long NumberFromEnvironment(const char* name, long fallback)
 {
