@@ -475,14 +475,20 @@ LRESULT CALLBACK CountAndCloseWindowMenus(int code, WPARAM wParam, LPARAM lParam
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Converts 昭和 64 with a click on Update, which then leaves no control with the focus.
+void ConvertShowa64ByClick(DialogDriver& d)
+{
+    d.Click(IDC_SHOWA_YEAR);
+    d.TypeOver(L"64");
+    d.Click(IDOK);
+    ASSERT_EQ(d.FocusedId(), 0);
+}
+
 // A key with Alt is the system's, also while no control has the focus after Update.
 TEST(KalvorDialogTest, AltSpaceOpensTheWindowMenuAfterUpdate)
 {
     DialogDriver::Run([](DialogDriver& d) {
-        d.Click(IDC_SHOWA_YEAR);
-        d.TypeOver(L"64");
-        d.Click(IDOK);
-        ASSERT_EQ(d.FocusedId(), 0);
+        ASSERT_NO_FATAL_FAILURE(ConvertShowa64ByClick(d));
         windowMenuOpenings = 0;
         {
             const ThreadHook hook(WH_CALLWNDPROC, &CountAndCloseWindowMenus);
@@ -492,6 +498,23 @@ TEST(KalvorDialogTest, AltSpaceOpensTheWindowMenuAfterUpdate)
         EXPECT_EQ(windowMenuOpenings, 1);
         EXPECT_FALSE(d.HasEnded());
         EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1989", L"-29", L"1", L"64"}));
+    });
+}
+
+// Run by enter_after_update_makes_no_beep, which counts the display's beeps from outside: after
+// Update no control has the focus, and Enter there is the dialog's to take, or the system answers
+// it with a beep. The test's own beep at the end proves that the count hears this program's.
+TEST(KalvorDialogTest, DISABLED_EnterAfterUpdateMakesNoBeepButTheTestsOwn)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        ASSERT_NO_FATAL_FAILURE(ConvertShowa64ByClick(d));
+        for (int press = 0; press < 3; ++press)
+            d.Press(VK_RETURN);
+        EXPECT_FALSE(d.HasEnded());
+        ::MessageBeep(MB_OK);
+        // Wine sends the beeps to the display with its next drawing.
+        ::RedrawWindow(d.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        d.Pump();
     });
 }
 
