@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 [ -n "${KALVOR_IN_GUEST:-}" ] || { echo "run this in the guest: vm/run.sh bash vm/test-win32.sh" >&2; exit 2; }
 session=build/win32/wine
+# Nothing of a session runs in a guest that has just booted: files that an earlier guest, ended
+# before it could stop its session, left behind name processes of another boot.
+rm -f "$session/xvfb.pid" "$session/display"
 
 # Made once and kept in the checkout; the tests then write to a memory layer over it,
 # which spares the shared folder their writes and keeps the prefix as it was made.
