@@ -2,6 +2,7 @@
 """Runs a command and counts the beeps the X display hears meanwhile; fails unless they are as many
 as expected.
   count-bells.py EXPECTED COMMAND...   (the display is the Wine session's: KALVOR_WINE_DIR)
+A wrong count fails as the one case that the command's --gtest_filter names.
 
 A Windows program under Wine beeps (MessageBeep, or the system's answer to a key nobody took) by
 ringing the X display's bell, which the display's keyboard extension (XKB) reports to every client
@@ -12,7 +13,6 @@ import os
 import select
 import subprocess
 import sys
-import threading
 import time
 from pathlib import Path
 
@@ -79,31 +79,24 @@ def main():
     settings = dict(line.split("=", 1) for line in (session / "settings.sh").read_text().split())
     slowdown = int(settings.get("KALVOR_SLOWDOWN", "1"))
     display = Display((session / "display").read_text().strip())
-    program = subprocess.Popen(sys.argv[2:], stdout=subprocess.PIPE)
-    cases = []  # the GoogleTest cases started, from the program's output, which passes on as it is
-
-    def pass_output_on():
-        for line in program.stdout:
-            sys.stdout.buffer.write(line)
-            sys.stdout.flush()
-            if line.startswith(b"[ RUN      ] "):
-                cases.append(line[13:].decode(errors="replace").strip())
-
-    forwarding = threading.Thread(target=pass_output_on)
-    forwarding.start()
+    program = subprocess.Popen(sys.argv[2:])
     while program.poll() is None:
         display.listen(0.1)
-    forwarding.join()
     # Requests the program sent before it ended are still on their way through the server.
     display.listen(1.0 * slowdown)
     if display.bells != expected:
-        # As GoogleTest reports a failing case, so that the fault lane reads it as that case's failure.
-        print(f"[  FAILED  ] {cases[-1] if cases else 'no case started'}: the display heard {display.bells} "
-              f"beeps where {expected} were expected")
+        print(f"{failure_heading(sys.argv[2:])}the display heard {display.bells} beeps where {expected} were expected")
         return 1
     print(f"count-bells: the display heard {display.bells} beeps, as expected")
     return program.returncode
 
+
+def failure_heading(command):
+    """The one GoogleTest case the command runs (its filter), written as GoogleTest reports a failing
+    case, so that the fault lane reads the count as that case's failure; without one, this script."""
+    cases = [argument.split("=", 1)[1] for argument in command if argument.startswith("--gtest_filter=")]
+    single = len(cases) == 1 and not any(mark in cases[0] for mark in "*?:-")
+    return f"[  FAILED  ] {cases[0]}: " if single else "count-bells: "
 
 if __name__ == "__main__":
     sys.exit(main())
