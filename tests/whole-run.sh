@@ -28,7 +28,8 @@ if [ -n "$last" ]; then
   echo "[  FAILED  ] $last: the test program ended before its run was complete" \
     "(exit code $status); this was the last case started"
 else
-  echo "[  FAILED  ] the test program ended before its run was complete (exit code $status)," \
+  # No case to name: not written as a case's failure, so that no reader takes a word for one.
+  echo "whole-run: the test program ended before its run was complete (exit code $status)," \
     "before any case started"
 fi
 [ "$status" -ne 0 ] || status=1
