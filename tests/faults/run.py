@@ -115,15 +115,15 @@ def failed_cases(output):
     """Each case that failed (in the order of its first `[  FAILED  ]` line) with its first failure
     in a line: the values compared, or the test's own words."""
     cases = {}
-    for line in output.splitlines():
+    lines = output.splitlines()
+    for line in lines:
         match = FAILED_CASE.match(line)
         if match and not match.group(1).isdigit():  # (not "[  FAILED  ] 2 tests, listed below:")
-            cases.setdefault(match.group(1), first_failure(output, match.group(1), line))
+            cases.setdefault(match.group(1), first_failure(lines, match.group(1), line))
     return cases
 
 
-def first_failure(output, case, failed_line):
-    lines = output.splitlines()
+def first_failure(lines, case, failed_line):
     start = next((i for i, line in enumerate(lines) if line == f"[ RUN      ] {case}"), None)
     if start is not None:
         for i in range(start + 1, len(lines)):
