@@ -278,11 +278,9 @@ std::string DialogDriver::Describe(HWND window) const
         return "no window";
     if (window == m_dialog)
         return "the dialog";
-    std::string name;
-    for (const wchar_t c : WindowText(window))
-        name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    const std::string text = PrintableAscii(WindowText(window));
     const int id = ::GetDlgCtrlID(window);
-    return (::IsChild(m_dialog, window) ? "control " + std::to_string(id) : "window") + " '" + name + "'";
+    return (::IsChild(m_dialog, window) ? "control " + std::to_string(id) : "window") + " '" + text + "'";
 }
 
 std::string DialogDriver::Describe(const std::vector<HWND>& windows) const

@@ -141,28 +141,28 @@ public:
         case 4: {
             const std::wstring digits = RandomText(L"0123456789");
             RestoreForInput(what);
-            what << "type " << Narrow(digits);
+            what << "type " << PrintableAscii(digits);
             m_d.Type(digits);
             break;
         }
         case 5: {
             const std::wstring other = RandomText(L"a-+. x１\b");
             RestoreForInput(what);
-            what << "type non-digits " << Narrow(other);
+            what << "type non-digits " << PrintableAscii(other);
             m_d.Type(other);
             break;
         }
         case 6: {
             const std::wstring digits = RandomText(L"0123456789");
             RestoreForInput(what);
-            what << "type over with " << Narrow(digits);
+            what << "type over with " << PrintableAscii(digits);
             m_d.TypeOver(digits);
             break;
         }
         case 7: {
             const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
             RestoreForInput(what);
-            what << "paste '" << Narrow(shape) << "'";
+            what << "paste '" << PrintableAscii(shape) << "'";
             m_d.Paste(shape);
             break;
         }
@@ -170,7 +170,7 @@ public:
             const int row = Pick(CalendarKindCount);
             const wchar_t* shape = kShapes[Pick(std::size(kShapes))];
             // A message from another program, not the user's input.
-            what << "another program sets row " << row << " to '" << Narrow(shape) << "'";
+            what << "another program sets row " << row << " to '" << PrintableAscii(shape) << "'";
             ::SetDlgItemTextW(m_d.Dialog(), YearFieldId(row), shape);
             m_d.Pump();
             break;
@@ -245,14 +245,6 @@ private:
         for (wchar_t& c : text)
             c = letters[static_cast<std::size_t>(Pick(letters.size()))];
         return text;
-    }
-
-    static std::string Narrow(const std::wstring& text)
-    {
-        std::string out;
-        for (wchar_t c : text)
-            out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
-        return out;
     }
 
     DialogDriver& m_d;

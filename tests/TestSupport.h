@@ -19,6 +19,15 @@ inline std::wstring WindowText(HWND window)
     return text;
 }
 
+// A text as a failure message shows it: printable ASCII kept, anything else as '?'.
+inline std::string PrintableAscii(const std::wstring& text)
+{
+    std::string out;
+    for (const wchar_t c : text)
+        out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    return out;
+}
+
 // The lParam of a WM_KEYDOWN or WM_KEYUP message for one press of `virtualKey`, as the keyboard
 // gives it: a repeat count of 1, the key's scan code, and for a release its previous state and
 // the transition.
