@@ -189,18 +189,25 @@ HWND DialogDriver::KeyboardTarget() const
     return focus ? focus : ::GetActiveWindow();
 }
 
+std::vector<HWND> DialogDriver::WindowsReachedSince(std::size_t keyDowns,
+                                                    std::optional<WORD> virtualKey) const
+{
+    std::vector<HWND> reached;
+    for (std::size_t i = keyDowns; i < m_delivered.keyDowns.size(); ++i)
+    {
+        if (!virtualKey || m_delivered.keyDowns[i].key == *virtualKey)
+            reached.push_back(m_delivered.keyDowns[i].window);
+    }
+    return reached;
+}
+
 void DialogDriver::Press(WORD virtualKey, std::initializer_list<WORD> modifiers)
 {
     const HWND target = KeyboardTarget();
     const std::size_t before = m_delivered.keyDowns.size();
     EXPECT_TRUE(Input::Press(virtualKey, modifiers)) << "the system refused the key";
     Pump();
-    std::vector<HWND> reached;
-    for (std::size_t i = before; i < m_delivered.keyDowns.size(); ++i)
-    {
-        if (m_delivered.keyDowns[i].key == virtualKey)
-            reached.push_back(m_delivered.keyDowns[i].window);
-    }
+    const std::vector<HWND> reached = WindowsReachedSince(before, virtualKey);
     EXPECT_TRUE(reached == std::vector<HWND>{target})
         << "key " << virtualKey << " was aimed at " << Describe(target)
         << ", the window with the focus, and reached " << Describe(reached);
@@ -212,9 +219,7 @@ void DialogDriver::Type(const std::wstring& characters)
     const std::size_t before = m_delivered.keyDowns.size();
     EXPECT_TRUE(Input::Type(characters)) << "the system refused the keys";
     Pump();
-    std::vector<HWND> reached;
-    for (std::size_t i = before; i < m_delivered.keyDowns.size(); ++i)
-        reached.push_back(m_delivered.keyDowns[i].window);
+    const std::vector<HWND> reached = WindowsReachedSince(before, std::nullopt);
     EXPECT_TRUE(reached == std::vector<HWND>(characters.size(), target))
         << "the characters typed were aimed at " << Describe(target)
         << ", the window with the focus, and reached " << Describe(reached);

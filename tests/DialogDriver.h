@@ -96,6 +96,9 @@ private:
     void Show(int showCommand);
     // Where the system sends a key now.
     HWND KeyboardTarget() const;
+    // The windows that presses of `virtualKey` (of any key, without one) reached, from the
+    // `keyDowns`th key press on.
+    std::vector<HWND> WindowsReachedSince(std::size_t keyDowns, std::optional<WORD> virtualKey) const;
     // A window as a failure names it: the dialog, or a control's id and text.
     std::string Describe(HWND window) const;
     std::string Describe(const std::vector<HWND>& windows) const;
