@@ -87,7 +87,8 @@ const wchar_t* const kShapes[] = {
     L"2147483647", L"-2147483648", L"2147481629", L"-2147481630", L"2147483648", L"-2018",
     L"12017",      L"２０２６",    L"－１８",     L"　７",        L"２０２６年"};
 
-// The kinds of action whose effects the run counts apart, to hold each against a floor.
+// The kinds of action whose effects the run counts apart: the focus arrivals of each against a
+// floor, and a press of Update exactly where one is meant.
 enum class Step
 {
     ClickIntoRow,
@@ -320,11 +321,11 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
                 const Observer::Counts before = seen.counts;
                 broken.clear();
                 const std::string action = soak.Act();
+                const unsigned pressed = seen.counts.updatePresses - before.updatePresses;
                 Tally& tally = tallies[static_cast<std::size_t>(soak.step)];
                 ++tally.asked;
                 tally.focusArrivals += seen.counts.focusArrivals - before.focusArrivals;
-                tally.updatePresses += seen.counts.updatePresses - before.updatePresses;
-                const unsigned pressed = seen.counts.updatePresses - before.updatePresses;
+                tally.updatePresses += pressed;
                 const unsigned meant =
                     soak.step == Step::ClickOnUpdate || soak.step == Step::Enter || soak.step == Step::Space;
                 if (pressed != meant)
