@@ -76,7 +76,8 @@ print_summary() {
 }
 
 # Ends the lane at work and everything it started: its process group first (the lane runs as a
-# job of its own), then the Wine sessions, whose Xvfb and wineserver leave that group.
+# job of its own), then the x86_64 lane's Wine session, whose Xvfb and wineserver leave that group
+# and which its killed CTest can no longer stop. (The fault lane stops its copy's session itself.)
 interrupted() {
   trap '' INT TERM HUP
   echo "=== interrupted by SIG$1: ending the lane $lane and everything it started" >&2
@@ -88,11 +89,9 @@ interrupted() {
     done
     kill -KILL -- -"$lane_job" 2>/dev/null || true
   fi
-  # Only the sessions this machine runs: the 32-bit one lives in the guest and ended with it.
-  local session
-  for session in build/win64/wine build/faults/source/build/win64/wine; do
-    [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
-  done
+  # Not the 32-bit one: it lives in the guest, which ended with the lane.
+  local session=build/win64/wine
+  [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
   summary+=("$(printf '%-8s INTERRUPTED after %d s' "$lane" $((SECONDS - started)))")
   print_summary
   echo "the run was interrupted (SIG$1): it did not pass" >&2
