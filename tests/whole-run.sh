@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one GoogleTest program and fails it when it ended before its run was complete, whatever
 # its exit code: a case that ends the process with exit code 0, or an interrupt, which ends a
-# Windows program under Wine with exit code 0, would otherwise read as a pass.
+# Windows program under Wine with exit code 0, would otherwise read as a pass. An end within a
+# case is written as that case's failure; an end after the last case had closed (in a teardown)
+# is said as such, and blames no case.
 #   whole-run.sh COMMAND...   (the program, or an emulator and the program, and their arguments)
 # CTest puts it in front of every test program (the emulator of tests/CMakeLists.txt).
 #
@@ -23,14 +25,23 @@ export TEST_PREMATURE_EXIT_FILE=$marker
 status=${PIPESTATUS[0]}
 [ -e "$marker" ] || exit "$status"
 
-last=$(grep -a '^\[ RUN      \] ' "$output" | tail -n 1 | cut -c 14- | tr -d '\r')
-if [ -n "$last" ]; then
+# The last case started, and how it ended if it did (passed, failed, skipped): GoogleTest's closing
+# line of a case names it, then its time or its parameter.
+read -r last ended < <(tr -d '\r' <"$output" | awk '
+  /^\[ RUN      \] / { last = substr($0, 14); ended = ""; next }
+  last == "" { next }
+  index($0, "[       OK ] " last " (") == 1 { ended = "passed" }
+  index($0, "[  FAILED  ] " last " (") == 1 || index($0, "[  FAILED  ] " last ", where ") == 1 { ended = "failed" }
+  index($0, "[  SKIPPED ] " last " (") == 1 { ended = "was skipped" }
+  END { print last, ended }')
+if [ -n "$last" ] && [ -z "$ended" ]; then
   echo "[  FAILED  ] $last: the test program ended before its run was complete" \
     "(exit code $status); this was the last case started"
 else
-  # No case to name: not written as a case's failure, so that no reader takes a word for one.
-  echo "whole-run: the test program ended before its run was complete (exit code $status)," \
-    "before any case started"
+  # No case to blame: not written as a case's failure, so that no reader takes it for one.
+  where="before any case started"
+  [ -z "$last" ] || where="after its last case, $last, $ended"
+  echo "whole-run: the test program ended before its run was complete (exit code $status), $where"
 fi
 [ "$status" -ne 0 ] || status=1
 exit "$status"
