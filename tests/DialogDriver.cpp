@@ -271,10 +271,10 @@ void DialogDriver::ClickWindow(HWND window, std::optional<POINT> point)
         return;
     const std::vector<HWND> reached(m_delivered.buttonDowns.begin() + static_cast<std::ptrdiff_t>(before),
                                     m_delivered.buttonDowns.end());
-    const bool landed = reached.size() == 1 && (reached[0] == aim || ::IsChild(aim, reached[0]));
-    EXPECT_TRUE(landed) << "the click was aimed at " << Describe(window)
-                        << (aim == window ? "" : " (disabled: its parent takes the click)") << " and reached "
-                        << Describe(reached);
+    EXPECT_TRUE(reached == std::vector<HWND>{aim})
+        << "the click was aimed at " << Describe(window)
+        << (aim == window ? "" : " (disabled: its parent, " + Describe(aim) + ", takes the click)")
+        << " and reached " << Describe(reached);
 }
 
 std::string DialogDriver::Describe(HWND window) const

@@ -61,9 +61,10 @@ public:
     // Text put on the clipboard, then pasted with Ctrl+V.
     void Paste(const std::wstring& text);
     // A left click on a window as the screen shows it: at `point` of its client area, else at
-    // its middle. Fails the test unless the click reached that window or a child of it (a
-    // disabled window's click goes to its parent, as the system sends it), naming where it went
-    // instead; fails it too, and clicks nothing, when the window is not on the screen to be clicked.
+    // its middle. Fails the test unless the click reached that window itself, or, when it is
+    // disabled, its parent, where the system sends such a click (never a sibling beneath the
+    // pointer), naming where it went instead; fails it too, and clicks nothing, when the window
+    // is not on the screen to be clicked.
     void ClickWindow(HWND window, std::optional<POINT> point = std::nullopt);
     // A left click at the middle of a control.
     void Click(int id) { ClickWindow(Item(id)); }
