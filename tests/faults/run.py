@@ -3,21 +3,29 @@
 
 Each row of the table (known-faults.tsv beside this file) names a fault: a product file, an exact
 text in it and the text that replaces it, the test that must fail with it, and the GoogleTest
-cases (a filter) that must. In a copy of the tree (build/faults/source), the x86_64 build is made
-once; then each fault alone is applied, the build brought up to date and only the named test run.
+cases (a filter, never empty) that must. In a copy of the tree (build/faults/source), the x86_64
+build is made once; then each fault alone is applied, the build brought up to date and only the
+named test run, with the row's filter as GTEST_FILTER. Where the test's command has a
+--gtest_filter of its own, that one chooses the cases (GoogleTest lets it override the
+environment): the lane says so for the row.
 
 A row is caught only when the named test itself ran and failed, the session's fixtures passed,
-and at least one case within the row's filter failed (its `[  FAILED  ]` line: a bound of the
-dialog driver that ends a case, or an end of the program before its run was complete, counts as
-that case's failure). The lane prints the case and its first failure. It fails, naming the row
-and saying why, when the test passes with the fault, fails only outside the filter or in no case,
-cannot be judged (a fixture failed, or the run outlasted this script's own limit), when the test
-or its filter matches nothing (gone), when the fault does not build, when the row's text is no
-longer found exactly once in its file (the code changed: look at the row again), and when a named
-test fails without any fault.
+and at least one case within the row's filter failed. A failure is a case's `[  FAILED  ]` line;
+a bound of the dialog driver that ends a case, or an end of the program within a case
+(tests/whole-run.sh), writes one. The lane prints the case and its first failure.
+
+It fails a row, saying why, when:
+- the test passes with the fault, fails only outside the filter, or in no case;
+- the run cannot be judged: a fixture failed, or the run outlasted this script's own limit;
+- the test, or its filter, matches nothing the test runs (gone);
+- the fault does not build;
+- the row's text is no longer found exactly once in its file (the code changed: look at the
+  row again);
+- the named test fails without any fault.
 """
 import argparse
 import fnmatch
+import json
 import os
 import re
 import shutil
@@ -57,10 +65,12 @@ def read_table(path):
         cells = line.split("\t")
         if cells[0] == COLUMNS[0]:
             continue  # the header
-        if len(cells) not in (len(COLUMNS), len(COLUMNS) - 1):
+        if len(cells) != len(COLUMNS):
             sys.exit(f"{path.name}:{number}: {len(cells)} tab-separated cells, expected {len(COLUMNS)} "
-                     f"({', '.join(COLUMNS)}; the filter may be left out)")
-        row = dict(zip(COLUMNS, cells + [""]))
+                     f"({', '.join(COLUMNS)})")
+        row = dict(zip(COLUMNS, cells))
+        if not row["filter"].strip():
+            sys.exit(f"{path.name}:{number}: no filter: name the cases that must catch the fault")
         row["line"] = number
         for key in ("text", "replacement"):
             row[key] = unescape(row[key])
@@ -182,6 +192,8 @@ def judge(row, junit, outcome):
     status = test.get("status")
     output = test.findtext("system-out") or ""
     if status == "run":
+        if not any(filter_matches(row["filter"], case) for case in cases_run(output)):
+            return "gone", f"the filter {row['filter']} matches none of the cases that {row['test']} ran"
         return "passed", None
     if status != "fail":
         return "no catch", f"{row['test']} did not run (CTest: {status})"
@@ -197,6 +209,23 @@ def judge(row, junit, outcome):
     failure = test.find("failure")
     reason = failure.get("message") if failure is not None else "no reason given"
     return "no catch", f"{row['test']} failed in no case (CTest: {reason})"
+
+
+def command_filters(source):
+    """The filter that each CTest test's own command gives GoogleTest (--gtest_filter=), by test. A
+    filter on the command line overrides GTEST_FILTER: there, a row's filter cannot choose the cases."""
+    listing = subprocess.run(["ctest", "--preset", "win64", "--show-only=json-v1"], cwd=source, check=True,
+                             capture_output=True, text=True, timeout=60).stdout
+    filters = {}
+    for test in json.loads(listing)["tests"]:
+        for argument in test.get("command", []):
+            if argument.startswith("--gtest_filter="):
+                filters[test["name"]] = argument.split("=", 1)[1]
+    return filters
+
+
+def cases_run(output):
+    return re.findall(r"^\[ RUN      \] (\S+)", output, re.MULTILINE)
 
 
 def sync_tree(source):
@@ -271,13 +300,17 @@ def main():
             run(["cmake", "--build", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) == "passed"):
         sys.exit(f"faults: the copy of the tree does not build; see {build_log.relative_to(ROOT)}")
     print(f"built the copy in {time.monotonic() - started:.0f} s", flush=True)
+    own_filters = command_filters(source)
+    for row in rows:
+        if row["line"] not in failed and own_filters.get(row["test"], row["filter"]) != row["filter"]:
+            print(f"note    {row['fault']}: {row['test']} runs the cases of its command's own filter, "
+                  f"{own_filters[row['test']]} (it overrides GTEST_FILTER); only failures within the row's, "
+                  f"{row['filter']}, count", flush=True)
 
     def try_test(row, log):
         """Runs the row's test with its filter; judge()'s verdict."""
         env = dict(os.environ)
-        env.pop("GTEST_FILTER", None)
-        if row["filter"]:
-            env["GTEST_FILTER"] = row["filter"]
+        env["GTEST_FILTER"] = row["filter"]
         junit = log.with_suffix(".xml")
         junit.unlink(missing_ok=True)
         # Every test's whole output in the results: the failing case is read from it.
@@ -299,7 +332,7 @@ def main():
         if verdict == "gone":
             fail(row, f"gone: {why}")
         elif verdict != "passed":
-            fail(row, f"{row['test']} ({row['filter'] or 'every case'}) fails without any fault: "
+            fail(row, f"{row['test']} ({row['filter']}) fails without any fault: "
                       f"{why}; see {log.relative_to(ROOT)}")
 
     caught = 0
@@ -319,7 +352,7 @@ def main():
                 caught += 1
                 print(f"caught  {row['fault']}: {why} ({time.monotonic() - started:.0f} s)", flush=True)
             elif verdict == "passed":
-                fail(row, f"not caught: {row['test']} ({row['filter'] or 'every case'}) passed with the fault "
+                fail(row, f"not caught: {row['test']} ({row['filter']}) passed with the fault "
                           f"in {row['file']}")
             else:
                 fail(row, f"{verdict}: {why}; see {log.relative_to(ROOT)}")
