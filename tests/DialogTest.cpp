@@ -91,6 +91,9 @@ struct Conversion
     std::array<const wchar_t*, CalendarKindCount> expected;
 };
 
+// The longest text the dialog reads whole: 2026 behind 59 zeros.
+const std::wstring kLongestTextRead = std::wstring(59, L'0') + L"2026";
+
 void PrintTo(const Conversion& conversion, std::ostream* out)
 {
     *out << conversion.name;
@@ -200,6 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                    L"2147483647",
                    true,
                    {nullptr, nullptr, nullptr, nullptr}},
+        // Another program may set more than the user can type: the dialog reads 63 characters.
+        Conversion{"SixtyThreeCharactersWithZerosInFront",
+                   0,
+                   Arrival::SetByAnotherProgram,
+                   kLongestTextRead.c_str(),
+                   false,
+                   {kLongestTextRead.c_str(), L"8", L"38", L"101"}},
         Conversion{"LargestWesternYear",
                    0,
                    Arrival::SetByAnotherProgram,
