@@ -295,12 +295,12 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 
     unsigned done = 0;
-    // What each kind of action was asked for and what it brought.
+    // What each kind of action was asked for, and the focus arrivals it brought. (Each press of
+    // an enabled Update is checked at its step: a pressing kind presses as often as it was asked.)
     struct Tally
     {
         unsigned asked = 0;
         unsigned focusArrivals = 0;
-        unsigned updatePresses = 0;
     };
     std::array<Tally, static_cast<std::size_t>(Step::Count)> tallies{};
     unsigned conversions = 0;
@@ -325,7 +325,6 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
                 Tally& tally = tallies[static_cast<std::size_t>(soak.step)];
                 ++tally.asked;
                 tally.focusArrivals += seen.counts.focusArrivals - before.focusArrivals;
-                tally.updatePresses += pressed;
                 const unsigned meant =
                     soak.step == Step::ClickOnUpdate || soak.step == Step::Enter || soak.step == Step::Space;
                 if (pressed != meant)
@@ -343,14 +342,13 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
     const auto of = [&](Step step) { return tallies[static_cast<std::size_t>(step)]; };
     const Tally clicks = of(Step::ClickIntoRow), tabs = of(Step::Tab);
     const Tally updateClicks = of(Step::ClickOnUpdate), enters = of(Step::Enter), spaces = of(Step::Space);
-    const unsigned presses = updateClicks.updatePresses + enters.updatePresses + spaces.updatePresses;
+    const unsigned presses = updateClicks.asked + enters.asked + spaces.asked;
     std::printf(
         "%u random actions of %u, seed %u: focus arrivals %u from %u clicks into a row and %u from %u "
-        "Tabs; presses of Update %u from %u clicks on it, %u from %u Enters and %u from %u Spaces, "
-        "%u of them conversions\n",
+        "Tabs; presses of an enabled Update %u by clicks on it, %u by Enter and %u by Space, %u of "
+        "them conversions\n",
         done, actions, seed, clicks.focusArrivals, clicks.asked, tabs.focusArrivals, tabs.asked,
-        updateClicks.updatePresses, updateClicks.asked, enters.updatePresses, enters.asked,
-        spaces.updatePresses, spaces.asked, conversions);
+        updateClicks.asked, enters.asked, spaces.asked, conversions);
     // Each press of an enabled Update is checked as it happens. The rules hold trivially when nothing
     // else arrives: the focus arrivals by each kind of action must reach a floor, once it was asked
     // for often enough to judge. The floors are about half of what a run usually brings: a click
