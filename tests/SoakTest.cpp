@@ -319,7 +319,6 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
             for (; broken.empty() && done < actions && std::chrono::steady_clock::now() < deadline; ++done)
             {
                 const Observer::Counts before = seen.counts;
-                broken.clear();
                 const std::string action = soak.Act();
                 const unsigned pressed = seen.counts.updatePresses - before.updatePresses;
                 Tally& tally = tallies[static_cast<std::size_t>(soak.step)];
