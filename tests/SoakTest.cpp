@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,14 +43,14 @@ struct Observer
         std::int32_t value;
         DialogDriver::RowTexts before;
     };
-    std::optional<Conversion> conversion; // during the current action
+    std::optional<Conversion> conversion; // pressed during the current action, not yet checked
 
     // What arrived, to hold against what the soak asked for.
     struct Counts
     {
         unsigned focusArrivals = 0;
         unsigned updatePresses = 0;
-        unsigned conversions = 0; // presses of Update that rewrote the other rows
+        unsigned conversions = 0; // presses of Update whose year converts: the other rows are rewritten
     } counts;
 
     void OnCommand(WORD code, WORD id)
@@ -63,7 +64,10 @@ struct Observer
         else if (code == BN_CLICKED && id == IDOK)
         {
             ++counts.updatePresses;
-            conversion = Conversion{inputRow, YearFromText(d.Text(YearFieldId(inputRow))), d.FieldTexts()};
+            const std::int32_t value = YearFromText(d.Text(YearFieldId(inputRow)));
+            conversion = Conversion{inputRow, value, d.FieldTexts()};
+            if (ConvertFrom(static_cast<CalendarKind>(inputRow), value))
+                ++counts.conversions;
             armed = false;
         }
     }
@@ -253,8 +257,10 @@ private:
     std::string m_misplaced;
 };
 
-// Every rule that must hold after an action; an empty string when all do.
-std::string BrokenRule(const DialogDriver& d, Observer& seen)
+// Every rule that must hold after an action, with the conversion it pressed, if any; an empty
+// string when all do.
+std::string BrokenRule(const DialogDriver& d, const Observer& seen,
+                       const std::optional<Observer::Conversion>& conversion)
 {
     std::ostringstream broken;
     const std::vector<int> shown = d.ShownMarkers();
@@ -262,9 +268,9 @@ std::string BrokenRule(const DialogDriver& d, Observer& seen)
         broken << shown.size() << " markers shown, expected the one of row " << seen.inputRow << "; ";
     if (d.IsEnabled(IDOK) != seen.armed)
         broken << "Update is " << (seen.armed ? "disabled" : "enabled") << "; ";
-    if (seen.conversion)
+    if (conversion)
     {
-        const Observer::Conversion& c = *seen.conversion;
+        const Observer::Conversion& c = *conversion;
         const std::optional<CalendarYears> years = ConvertFrom(static_cast<CalendarKind>(c.source), c.value);
         const DialogDriver::RowTexts after = d.FieldTexts();
         for (std::size_t row = 0; row < after.size(); ++row)
@@ -276,9 +282,6 @@ std::string BrokenRule(const DialogDriver& d, Observer& seen)
                 broken << "row " << row << " is wrong after converting " << c.value << " from row "
                        << c.source << "; ";
         }
-        if (years)
-            ++seen.counts.conversions;
-        seen.conversion.reset();
     }
     if (d.HasEnded())
         broken << "the dialog has ended; ";
@@ -314,7 +317,7 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
             ASSERT_TRUE(hook.IsInstalled());
 
             Soak soak(d, seed);
-            std::string broken = BrokenRule(d, seen);
+            std::string broken = BrokenRule(d, seen, std::nullopt);
             EXPECT_EQ(broken, "") << "as the dialog opened (seed " << seed << ")";
             for (; broken.empty() && done < actions && std::chrono::steady_clock::now() < deadline; ++done)
             {
@@ -329,7 +332,8 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
                 if (pressed != meant)
                     broken = "Update was pressed " + std::to_string(pressed) + " times, where " +
                              std::to_string(meant) + " was meant; ";
-                broken += soak.Misplaced() + BrokenRule(d, seen);
+                broken +=
+                    soak.Misplaced() + BrokenRule(d, seen, std::exchange(seen.conversion, std::nullopt));
                 EXPECT_EQ(broken, "")
                     << "after action " << done + 1 << ", " << action << " (seed " << seed << ")";
             }
