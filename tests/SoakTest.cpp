@@ -293,9 +293,11 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
     const auto seed = static_cast<unsigned>(NumberFromEnvironment("KALVOR_SOAK_SEED", 20261215));
     const auto actions =
         static_cast<unsigned>(NumberFromEnvironment("KALVOR_SOAK_ACTIONS", KALVOR_SOAK_DEFAULT_ACTIONS));
+    // Seconds of this machine, widened by the slowdown like every bound.
     const auto seconds =
         static_cast<unsigned>(NumberFromEnvironment("KALVOR_SOAK_SECONDS", KALVOR_SOAK_DEFAULT_SECONDS));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const DWORD limitMs = Bound(seconds * 1000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
 
     unsigned done = 0;
     // What each kind of action was asked for, and the focus arrivals it brought. (Each press of
@@ -307,8 +309,8 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
     };
     std::array<Tally, static_cast<std::size_t>(Step::Count)> tallies{};
     unsigned conversions = 0;
-    // The run's own bound outlasts its time limit, which already has the slowdown in it.
-    const DWORD runLimitMs = seconds * 1000 / Slowdown() + DialogDriver::kRunMs;
+    // The run's own bound outlasts its time limit.
+    const DWORD runLimitMs = seconds * 1000 + DialogDriver::kRunMs;
     const INT_PTR result = DialogDriver::Run(
         [&](DialogDriver& d) {
             Observer seen{d};
@@ -370,8 +372,9 @@ TEST(SoakTest, RandomUseKeepsTheDialogsRules)
         EXPECT_GE(conversions * 2, presses)
             << "too few presses of Update converted: the floor is half of them";
     if (done < actions && !testing::Test::HasFailure())
-        ADD_FAILURE() << "the time limit of " << seconds << " s (KALVOR_SOAK_SECONDS) ended the run after "
-                      << done << " of " << actions << " actions";
+        ADD_FAILURE() << "the time limit of " << seconds << " s (KALVOR_SOAK_SECONDS)"
+                      << (limitMs == seconds * 1000 ? "" : ", " + std::to_string(limitMs / 1000) + " s here,")
+                      << " ended the run after " << done << " of " << actions << " actions";
 }
 
 } // namespace
