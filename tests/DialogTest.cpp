@@ -391,16 +391,40 @@ struct WayToUpdate
     void (*press)(DialogDriver&); // from the Showa field
 };
 
+// A key pressed, with Shift held or not.
+struct Keystroke
+{
+    WORD key;
+    bool withShift;
+};
+
+constexpr Keystroke kTab{VK_TAB, false}, kShiftTab{VK_TAB, true}, kEnter{VK_RETURN, false},
+    kEscape{VK_ESCAPE, false};
+
+enum class Update
+{
+    Disabled,
+    Armed
+};
+
+// Where the keys leave a dialog that stays open.
+struct StaysOpen
+{
+    int focus; // the control with the focus, kNoControl for none
+    Update update;
+};
+
+constexpr int kNoControl = 0;
+
 struct KeyAfterUpdate
 {
     const char* name;
-    WORD key;
-    bool shift;
-    bool thenEnter;   // Enter follows the key
-    bool ends;        // the dialog ends with Cancel
-    int focus;        // else: the control with the focus, 0 for none
-    bool updateArmed; // and whether Update is enabled again
+    std::vector<Keystroke> keys; // pressed one after another
+    std::optional<StaysOpen> open;
 };
+
+// The keys end the dialog with Cancel.
+constexpr std::nullopt_t kEndsWithCancel = std::nullopt;
 
 void PrintTo(const WayToUpdate& way, std::ostream* out)
 {
@@ -430,18 +454,18 @@ TEST_P(KeyboardAfterUpdateTest, GoesOnFromUpdate)
         ::SetDlgItemTextW(d.Dialog(), IDC_SHOWA_YEAR, L"1");
         const DialogDriver::RowTexts shown{L"1989", L"-29", L"1", L"1"};
 
-        d.Press(key.key, key.shift ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
-        if (key.thenEnter)
-            d.Press(VK_RETURN);
-        if (key.ends)
+        for (const Keystroke& keystroke : key.keys)
+            d.Press(keystroke.key, keystroke.withShift ? std::initializer_list<WORD>{VK_SHIFT}
+                                                       : std::initializer_list<WORD>{});
+        if (!key.open)
             return;
         EXPECT_FALSE(d.HasEnded());
-        EXPECT_EQ(d.FocusedId(), key.focus);
+        EXPECT_EQ(d.FocusedId(), key.open->focus);
         EXPECT_EQ(d.MarkedRow(), 3);
-        EXPECT_EQ(d.IsEnabled(IDOK), key.updateArmed);
+        EXPECT_EQ(d.IsEnabled(IDOK), key.open->update == Update::Armed);
         EXPECT_EQ(d.FieldTexts(), shown);
     });
-    EXPECT_EQ(result, std::get<1>(GetParam()).ends ? IDCANCEL : DialogDriver::kLeftOpen);
+    EXPECT_EQ(result, key.open ? DialogDriver::kLeftOpen : IDCANCEL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -460,12 +484,13 @@ INSTANTIATE_TEST_SUITE_P(
                                         d.Press(VK_RETURN);
                                     }},
                         WayToUpdate{"Click", [](DialogDriver& d) { d.Click(IDOK); }}),
-        testing::Values(KeyAfterUpdate{"TabToExit", VK_TAB, false, false, false, IDCANCEL, false},
-                        // Exit, reached by Tab, is the default button: Enter presses it.
-                        KeyAfterUpdate{"TabToExitThenEnterEnds", VK_TAB, false, true, true, 0, false},
-                        KeyAfterUpdate{"ShiftTabToShowa", VK_TAB, true, false, false, IDC_SHOWA_YEAR, true},
-                        KeyAfterUpdate{"EscapeEnds", VK_ESCAPE, false, false, true, 0, false},
-                        KeyAfterUpdate{"EnterDoesNothing", VK_RETURN, false, false, false, 0, false})),
+        testing::Values(
+            KeyAfterUpdate{"TabToExit", {kTab}, StaysOpen{IDCANCEL, Update::Disabled}},
+            // Exit, reached by Tab, is the default button: Enter presses it.
+            KeyAfterUpdate{"TabToExitThenEnterEnds", {kTab, kEnter}, kEndsWithCancel},
+            KeyAfterUpdate{"ShiftTabToShowa", {kShiftTab}, StaysOpen{IDC_SHOWA_YEAR, Update::Armed}},
+            KeyAfterUpdate{"EscapeEnds", {kEscape}, kEndsWithCancel},
+            KeyAfterUpdate{"EnterDoesNothing", {kEnter}, StaysOpen{kNoControl, Update::Disabled}})),
     [](const testing::TestParamInfo<std::tuple<WayToUpdate, KeyAfterUpdate>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
