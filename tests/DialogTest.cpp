@@ -79,14 +79,21 @@ enum class Arrival
     SetByAnotherProgram // WM_SETTEXT from another program: neither the filter nor the cap applies
 };
 
+// How Update is pressed after a year was written in a field.
+enum class UpdateBy
+{
+    Click, // which leaves no control with the focus
+    Enter  // in the field, which keeps the focus
+};
+
 // One conversion: the focus arrives in a row, a text reaches its field, Update is pressed.
 struct Conversion
 {
     const char* name;
-    int source; // row
+    CalendarKind source;
     Arrival arrival;
     const wchar_t* text;
-    bool byEnter; // Enter in the field instead of a click on Update
+    UpdateBy updateBy;
     // Every row's text afterwards; nullptr: as it was before Update.
     std::array<const wchar_t*, CalendarKindCount> expected;
 };
@@ -126,7 +133,7 @@ TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsItArrived)
         }
         ASSERT_EQ(d.Text(field), c.text);
         const DialogDriver::RowTexts before = d.FieldTexts();
-        if (c.byEnter)
+        if (c.updateBy == UpdateBy::Enter)
             d.Press(VK_RETURN);
         else
             d.Click(IDOK);
@@ -141,80 +148,113 @@ TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsItArrived)
 INSTANTIATE_TEST_SUITE_P(
     EachRowAsSource, ConversionTest,
     testing::Values(
-        Conversion{"ReiwaOne", 1, Arrival::Typed, L"1", false, {L"2019", L"1", L"31", L"94"}},
-        Conversion{"HeiseiLeadingZeros", 2, Arrival::Typed, L"0042", true, {L"2030", L"12", L"0042", L"105"}},
         Conversion{
-            "EmptyWesternReadsAsZero", 0, Arrival::Typed, L"", false, {L"", L"-2018", L"-1988", L"-1925"}},
-        Conversion{"ShowaPastItsEnd", 3, Arrival::Typed, L"100", true, {L"2025", L"7", L"37", L"100"}},
-        Conversion{"WesternEraChange", 0, Arrival::Typed, L"1989", true, {L"1989", L"-29", L"1", L"64"}},
+            "ReiwaOne", CalendarReiwa, Arrival::Typed, L"1", UpdateBy::Click, {L"2019", L"1", L"31", L"94"}},
+        Conversion{"HeiseiLeadingZeros",
+                   CalendarHeisei,
+                   Arrival::Typed,
+                   L"0042",
+                   UpdateBy::Enter,
+                   {L"2030", L"12", L"0042", L"105"}},
+        Conversion{"EmptyWesternReadsAsZero",
+                   CalendarWestern,
+                   Arrival::Typed,
+                   L"",
+                   UpdateBy::Click,
+                   {L"", L"-2018", L"-1988", L"-1925"}},
+        Conversion{"ShowaPastItsEnd",
+                   CalendarShowa,
+                   Arrival::Typed,
+                   L"100",
+                   UpdateBy::Enter,
+                   {L"2025", L"7", L"37", L"100"}},
+        Conversion{"WesternEraChange",
+                   CalendarWestern,
+                   Arrival::Typed,
+                   L"1989",
+                   UpdateBy::Enter,
+                   {L"1989", L"-29", L"1", L"64"}},
         Conversion{"ResultsLongerThanFourCharacters",
-                   0,
+                   CalendarWestern,
                    Arrival::Typed,
                    L"1",
-                   false,
+                   UpdateBy::Click,
                    {L"1", L"-2017", L"-1987", L"-1924"}},
         // Pasted text is read as the platform reads it: no number is 0.
-        Conversion{
-            "PastedLettersReadAsZero", 2, Arrival::Pasted, L"abc", true, {L"1988", L"-30", L"abc", L"63"}},
-        Conversion{"PastedNegativeYear", 1, Arrival::Pasted, L"-5", true, {L"2013", L"-5", L"25", L"88"}},
+        Conversion{"PastedLettersReadAsZero",
+                   CalendarHeisei,
+                   Arrival::Pasted,
+                   L"abc",
+                   UpdateBy::Enter,
+                   {L"1988", L"-30", L"abc", L"63"}},
+        Conversion{"PastedNegativeYear",
+                   CalendarReiwa,
+                   Arrival::Pasted,
+                   L"-5",
+                   UpdateBy::Enter,
+                   {L"2013", L"-5", L"25", L"88"}},
         // Japanese text as a reader reads it, whatever the system's code page.
         Conversion{"PastedFullWidthYear",
-                   0,
+                   CalendarWestern,
                    Arrival::Pasted,
                    L"\uFF12\uFF10\uFF12\uFF16",
-                   false,
+                   UpdateBy::Click,
                    {L"\uFF12\uFF10\uFF12\uFF16", L"8", L"38", L"101"}},
-        Conversion{
-            "PastedFullWidthDigit", 1, Arrival::Pasted, L"\uFF11", true, {L"2019", L"\uFF11", L"31", L"94"}},
+        Conversion{"PastedFullWidthDigit",
+                   CalendarReiwa,
+                   Arrival::Pasted,
+                   L"\uFF11",
+                   UpdateBy::Enter,
+                   {L"2019", L"\uFF11", L"31", L"94"}},
         Conversion{"PastedFullWidthMinus",
-                   1,
+                   CalendarReiwa,
                    Arrival::Pasted,
                    L"\uFF0D\uFF11\uFF18",
-                   false,
+                   UpdateBy::Click,
                    {L"2000", L"\uFF0D\uFF11\uFF18", L"12", L"75"}},
         Conversion{"PastedIdeographicSpaceInFront",
-                   2,
+                   CalendarHeisei,
                    Arrival::Pasted,
                    L"\u3000\uFF13\uFF10",
-                   true,
+                   UpdateBy::Enter,
                    {L"2018", L"0", L"\u3000\uFF13\uFF10", L"93"}},
         Conversion{"PastedFullWidthYearWithItsUnit",
-                   1,
+                   CalendarReiwa,
                    Arrival::Pasted,
                    L"\uFF18\u5E74",
-                   false,
+                   UpdateBy::Click,
                    {L"2026", L"\uFF18\u5E74", L"38", L"101"}},
         Conversion{"FullWidthWesternYearWithItsUnit",
-                   0,
+                   CalendarWestern,
                    Arrival::SetByAnotherProgram,
                    L"\uFF12\uFF10\uFF12\uFF16\u5E74",
-                   true,
+                   UpdateBy::Enter,
                    {L"\uFF12\uFF10\uFF12\uFF16\u5E74", L"8", L"38", L"101"}},
         Conversion{"PastedEraNameReadsAsZero",
-                   3,
+                   CalendarShowa,
                    Arrival::Pasted,
                    L"\u4EE4\u548C",
-                   false,
+                   UpdateBy::Click,
                    {L"1925", L"-93", L"-63", L"\u4EE4\u548C"}},
         // A year whose conversion does not fit in 32 bits leaves every row as it was.
         Conversion{"BeyondThirtyTwoBitsWritesNothing",
-                   1,
+                   CalendarReiwa,
                    Arrival::SetByAnotherProgram,
                    L"2147483647",
-                   true,
+                   UpdateBy::Enter,
                    {nullptr, nullptr, nullptr, nullptr}},
         // Another program may set more than the user can type: the dialog reads 63 characters.
         Conversion{"SixtyThreeCharactersWithZerosInFront",
-                   0,
+                   CalendarWestern,
                    Arrival::SetByAnotherProgram,
                    kLongestTextRead.c_str(),
-                   false,
+                   UpdateBy::Click,
                    {kLongestTextRead.c_str(), L"8", L"38", L"101"}},
         Conversion{"LargestWesternYear",
-                   0,
+                   CalendarWestern,
                    Arrival::SetByAnotherProgram,
                    L"2147483647",
-                   true,
+                   UpdateBy::Enter,
                    {L"2147483647", L"2147481629", L"2147481659", L"2147481722"}}),
     ByName());
 
@@ -252,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(EachRow, YearFieldTest, testing::Range(0, int{CalendarK
 struct FocusReturn
 {
     const char* name;
-    bool convertByEnter;                  // else by a click on Update, which leaves no control focused
+    UpdateBy updateBy;
     const wchar_t* kept;                  // the source field's text as the focus comes back
     void (*comeBack)(DialogDriver&, int); // back into the source field
 };
@@ -272,13 +312,13 @@ TEST_P(FocusReturnTest, ArmsTheSourceRowAgainWithItsTextUntouched)
     DialogDriver::Run([&](DialogDriver& d) {
         d.Click(IDC_HEISEI_YEAR);
         d.TypeOver(L"5");
-        if (way.convertByEnter)
+        if (way.updateBy == UpdateBy::Enter)
             d.Press(VK_RETURN);
         else
             d.Click(IDOK);
         ASSERT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1993", L"-25", L"5", L"68"}));
         ASSERT_FALSE(d.IsEnabled(IDOK));
-        if (way.convertByEnter)
+        if (way.updateBy == UpdateBy::Enter)
         {
             // Typing in the field that kept the focus arms nothing, and Enter then converts nothing
             // (a conversion from 7 would write 1995, -23 and 70).
@@ -324,15 +364,15 @@ void Reactivate(DialogDriver& d, int field)
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAConversion, FocusReturnTest,
-                         testing::Values(FocusReturn{"TabAwayAndShiftTabBack", true, L"7",
+                         testing::Values(FocusReturn{"TabAwayAndShiftTabBack", UpdateBy::Enter, L"7",
                                                      [](DialogDriver& d, int) {
                                                          d.Press(VK_TAB);
                                                          EXPECT_EQ(d.MarkedRow(), 3);
                                                          d.Press(VK_TAB, {VK_SHIFT});
                                                      }},
-                                         FocusReturn{"ClickBackAfterUpdate", false, L"5",
+                                         FocusReturn{"ClickBackAfterUpdate", UpdateBy::Click, L"5",
                                                      [](DialogDriver& d, int field) { d.Click(field); }},
-                                         FocusReturn{"Reactivation", true, L"7", &Reactivate}),
+                                         FocusReturn{"Reactivation", UpdateBy::Enter, L"7", &Reactivate}),
                          ByName());
 
 TEST(KalvorDialogTest, TabVisitsTheFieldsAndButtonsInOrderAndSkipsADisabledUpdate)
