@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Turns the start-up samples and the built executables into docs/benchmarks.md."""
+"""Turns the start-up samples and the built executables into the benchmark report (bench/run.sh)."""
 import argparse
 import csv
 import os

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Measures Kalvor against the baseline program and fuzzes the conversion for a
-# bounded time, then writes docs/benchmarks.md. Not part of the tests.
+# bounded time, then writes the report to build/bench/benchmarks.md (docs/benchmarks.md is
+# a copy of it, committed by hand). Not part of the tests.
 #   bash bench/run.sh            (KALVOR_BENCH_RUNS=30, KALVOR_FUZZ_SECONDS=60 by default)
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
-scripts/install-deps.sh
+# The fuzz preset's compiler and its libFuzzer, beside what everything else needs.
+scripts/install-deps.sh clang libclang-rt-dev
 runs=${KALVOR_BENCH_RUNS:-30}
 fuzz_seconds=${KALVOR_FUZZ_SECONDS:-60}
 
@@ -30,5 +32,7 @@ KALVOR_WINE_DIR=$(realpath "$session") scripts/wine-exec.sh build/win64/bench/st
 
 . scripts/wine-loaders.sh win64
 python3 -B bench/report.py --wine "$("$WINE" --version)" --samples build/bench/startup.csv \
-  --kalvor build/win32/Kalvor.exe --baseline build/win32/bench/Baseline.exe --fuzz "$fuzz_line" --command "bash bench/run.sh" >docs/benchmarks.md
-cat docs/benchmarks.md
+  --kalvor build/win32/Kalvor.exe --baseline build/win32/bench/Baseline.exe --fuzz "$fuzz_line" --command "bash bench/run.sh" \
+  >build/bench/benchmarks.md
+cat build/bench/benchmarks.md
+echo "report: build/bench/benchmarks.md (to publish it: cp build/bench/benchmarks.md docs/)"

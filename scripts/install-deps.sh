@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the run need
-# and the machine lacks. Idempotent, and quick when all is present.
+# and the machine lacks, and the packages named too. Idempotent, and quick when all is present.
+#   install-deps.sh [PACKAGE]...
 set -euo pipefail
-packages=(
+packages=("$@"
   cmake ninja-build g++ googletest                   # native build and unit tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64            # Windows cross compilers and resource compilers
   wine64 fonts-wine xvfb xauth fonts-ipafont-gothic  # running Windows programs headless, in Japanese
