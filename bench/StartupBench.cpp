@@ -1,6 +1,6 @@
 // Starts two programs alternately, many times, and reports for every run the time
 // from process creation until its dialog is shown, filled and idle, and the
-// process's peak memory. Prints CSV: program,run,startup_ms,peak_working_set_kib,peak_private_kib
+// process's peak memory. Prints CSV in UTF-8: program,run,startup_ms,peak_working_set_kib,peak_private_kib
 //
 //   startup_bench RUNS PROGRAM...
 #include "KalvorWindow.h"
@@ -69,6 +69,18 @@ bool Measure(const wchar_t* program, Sample& sample)
     return dialog && ended;
 }
 
+// A path as UTF-8, whatever the code page: the C library's %ls stops at the first character that
+// the code page lacks, as in a checkout whose path is Japanese.
+std::string Utf8(const wchar_t* text)
+{
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(bytes > 0 ? static_cast<std::size_t>(bytes) : 1, '\0');
+    if (bytes > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
+    out.pop_back(); // the terminator
+    return out;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -89,10 +101,10 @@ int wmain(int argc, wchar_t** argv)
             Sample sample{};
             if (!Measure(argv[index], sample))
             {
-                std::fprintf(stderr, "run %d of %ls failed\n", run, argv[index]);
+                std::fprintf(stderr, "run %d of %s failed\n", run, Utf8(argv[index]).c_str());
                 return 1;
             }
-            std::printf("%ls,%d,%.3f,%zu,%zu\n", argv[index], run, sample.startupMs,
+            std::printf("%s,%d,%.3f,%zu,%zu\n", Utf8(argv[index]).c_str(), run, sample.startupMs,
                         sample.peakWorkingSet / 1024, sample.peakPrivate / 1024);
         }
     }

@@ -35,10 +35,15 @@ def main():
     args = parser.parse_args()
 
     samples = {"Kalvor": {}, "Baseline": {}}
-    for row in csv.DictReader(open(args.samples)):
+    programs = []
+    for row in csv.DictReader(open(args.samples, encoding="utf-8", newline="")):
+        programs.append(row["program"])
         name = "Kalvor" if row["program"].lower().endswith("kalvor.exe") else "Baseline"
         for metric, _, _ in METRICS:
             samples[name].setdefault(metric, []).append(float(row[metric]))
+    for name, measured in samples.items():
+        if not measured:
+            sys.exit(f"report: {args.samples} has no samples of {name}; its programs are {sorted(set(programs))}")
     runs = len(samples["Kalvor"]["startup_ms"])
 
     out = ["# Benchmarks", "",
