@@ -5,7 +5,8 @@
 # case is written as that case's failure; an end after the last case had closed (in a teardown)
 # is said as such, and blames no case.
 #   whole-run.sh COMMAND...   (the program, or an emulator and the program, and their arguments)
-# CTest puts it in front of every test program (the emulator of tests/CMakeLists.txt).
+# tests/CMakeLists.txt puts it in front of every test program: in the test's command natively,
+# as the first part of the emulator under Wine.
 #
 # GoogleTest deletes the file that TEST_PREMATURE_EXIT_FILE names when its run ends normally.
 # The file is made here, before the program starts, so that an end before GoogleTest began

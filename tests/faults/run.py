@@ -225,6 +225,7 @@ def command_filters(source):
 
 
 def cases_run(output):
+    """The cases that a GoogleTest program started, in order."""
     return re.findall(r"^\[ RUN      \] (\S+)", output, re.MULTILINE)
 
 
