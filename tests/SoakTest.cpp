@@ -42,6 +42,7 @@ struct Observer
         int source;
         std::int32_t value;
         DialogDriver::RowTexts before;
+        std::optional<CalendarYears> years; // none: the rows stay as they were
     };
     std::optional<Conversion> conversion; // pressed during the current action, not yet checked
 
@@ -65,8 +66,9 @@ struct Observer
         {
             ++counts.updatePresses;
             const std::int32_t value = YearFromText(d.Text(YearFieldId(inputRow)));
-            conversion = Conversion{inputRow, value, d.FieldTexts()};
-            if (ConvertFrom(static_cast<CalendarKind>(inputRow), value))
+            conversion = Conversion{inputRow, value, d.FieldTexts(),
+                                    ConvertFrom(static_cast<CalendarKind>(inputRow), value)};
+            if (conversion->years)
                 ++counts.conversions;
             armed = false;
         }
@@ -271,13 +273,12 @@ std::string BrokenRule(const DialogDriver& d, const Observer& seen,
     if (conversion)
     {
         const Observer::Conversion& c = *conversion;
-        const std::optional<CalendarYears> years = ConvertFrom(static_cast<CalendarKind>(c.source), c.value);
         const DialogDriver::RowTexts after = d.FieldTexts();
         for (std::size_t row = 0; row < after.size(); ++row)
         {
-            const std::wstring expected = (static_cast<int>(row) == c.source || !years)
+            const std::wstring expected = (static_cast<int>(row) == c.source || !c.years)
                                               ? c.before[row]
-                                              : std::to_wstring((*years)[row]);
+                                              : std::to_wstring((*c.years)[row]);
             if (after[row] != expected)
                 broken << "row " << row << " is wrong after converting " << c.value << " from row "
                        << c.source << "; ";
