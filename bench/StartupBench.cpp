@@ -73,11 +73,13 @@ bool Measure(const wchar_t* program, Sample& sample)
 // the code page lacks, as in a checkout whose path is Japanese.
 std::string Utf8(const wchar_t* text)
 {
+    // With the terminator, which the string then drops.
     const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(bytes > 0 ? static_cast<std::size_t>(bytes) : 1, '\0');
-    if (bytes > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-    out.pop_back(); // the terminator
+    if (bytes <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
+    out.pop_back();
     return out;
 }
 
