@@ -86,6 +86,14 @@ enum class UpdateBy
     Enter  // in the field, which keeps the focus
 };
 
+void PressUpdate(DialogDriver& d, UpdateBy way)
+{
+    if (way == UpdateBy::Enter)
+        d.Press(VK_RETURN);
+    else
+        d.Click(IDOK);
+}
+
 // One conversion: the focus arrives in a row, a text reaches its field, Update is pressed.
 struct Conversion
 {
@@ -133,10 +141,7 @@ TEST_P(ConversionTest, RewritesTheOtherRowsAndKeepsTheSourceAsItArrived)
         }
         ASSERT_EQ(d.Text(field), c.text);
         const DialogDriver::RowTexts before = d.FieldTexts();
-        if (c.updateBy == UpdateBy::Enter)
-            d.Press(VK_RETURN);
-        else
-            d.Click(IDOK);
+        PressUpdate(d, c.updateBy);
         for (std::size_t row = 0; row < CalendarKindCount; ++row)
             EXPECT_EQ(d.FieldTexts()[row], c.expected[row] ? c.expected[row] : before[row]) << "row " << row;
         EXPECT_EQ(d.MarkedRow(), c.source);
@@ -312,10 +317,7 @@ TEST_P(FocusReturnTest, ArmsTheSourceRowAgainWithItsTextUntouched)
     DialogDriver::Run([&](DialogDriver& d) {
         d.Click(IDC_HEISEI_YEAR);
         d.TypeOver(L"5");
-        if (way.updateBy == UpdateBy::Enter)
-            d.Press(VK_RETURN);
-        else
-            d.Click(IDOK);
+        PressUpdate(d, way.updateBy);
         ASSERT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"1993", L"-25", L"5", L"68"}));
         ASSERT_FALSE(d.IsEnabled(IDOK));
         if (way.updateBy == UpdateBy::Enter)
