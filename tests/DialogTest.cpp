@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                    L"1",
                    UpdateBy::Click,
                    {L"1", L"-2017", L"-1987", L"-1924"}},
-        // Pasted text is read as the platform reads it: no number is 0.
+        // Pasted text that is no number reads as 0.
         Conversion{"PastedLettersReadAsZero",
                    CalendarHeisei,
                    Arrival::Pasted,

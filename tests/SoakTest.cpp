@@ -1,7 +1,9 @@
-// Thousands of random user actions against the real dialog. After every action
-// the dialog's rules must hold. The expected state comes from an observer that
-// sees the notifications reaching the dialog (a hook runs before its procedure),
-// not from the dialog's own state.
+// Random user actions against the real dialog, as many as the build asks for (fewer in the
+// slow 32-bit lane). After every action the dialog's rules must hold. Which marker shows and
+// whether Update is enabled come from an observer that sees the notifications reaching the
+// dialog (a hook runs before its procedure), not from the dialog's own state. The years a
+// press of Update must write come from YearFromText and ConvertFrom, the code the dialog
+// calls: the literal years are DialogTest.cpp's conversion tables.
 //
 // The seed is fixed and printed with any failure; KALVOR_SOAK_SEED and
 // KALVOR_SOAK_ACTIONS replay or lengthen a run. Every action asked for is run: a run
