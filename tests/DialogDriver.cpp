@@ -150,6 +150,14 @@ std::wstring DialogDriver::Text(int id) const
     return WindowText(Item(id));
 }
 
+std::wstring DialogDriver::SelectedText(int id) const
+{
+    DWORD start = 0, end = 0;
+    ::SendMessageW(Item(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring text = Text(id);
+    return start < end && end <= text.size() ? text.substr(start, end - start) : std::wstring();
+}
+
 DialogDriver::RowTexts DialogDriver::FieldTexts() const
 {
     RowTexts texts;

@@ -40,6 +40,8 @@ public:
     HWND Dialog() const { return m_dialog; }
     HWND Item(int id) const { return ::GetDlgItem(m_dialog, id); }
     std::wstring Text(int id) const;
+    // The part of a field's text that is selected: what typing there would replace.
+    std::wstring SelectedText(int id) const;
     // The four year fields' texts, in row order.
     RowTexts FieldTexts() const;
     // The control with the keyboard focus: 0 when no control of the dialog has it.

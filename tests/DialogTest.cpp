@@ -46,6 +46,8 @@ TEST(KalvorDialogTest, OpensWithTheLocalYearAndTheWesternRowArmed)
         EXPECT_EQ(d.FieldTexts(), RowTextsOf(local.wYear));
         EXPECT_EQ(d.MarkedRow(), 0);
         EXPECT_EQ(d.FocusedId(), IDC_WESTERN_YEAR);
+        EXPECT_EQ(d.SelectedText(IDC_WESTERN_YEAR), d.Text(IDC_WESTERN_YEAR))
+            << "typing would not replace the year";
         EXPECT_TRUE(d.IsEnabled(IDOK));
 
         // Centred on the work area of its monitor: the centres differ by rounding alone.
@@ -384,7 +386,11 @@ TEST(KalvorDialogTest, TabVisitsTheFieldsAndButtonsInOrderAndSkipsADisabledUpdat
         for (int i = 0; i < 6; ++i)
         {
             d.Press(VK_TAB);
-            visited.push_back(d.FocusedId());
+            const int focus = d.FocusedId();
+            visited.push_back(focus);
+            // The field's year selected, so that typing replaces it.
+            if (RowOfYearField(focus) >= 0)
+                EXPECT_EQ(d.SelectedText(focus), d.Text(focus)) << "Tab " << i + 1;
         }
         EXPECT_EQ(visited, (std::vector<int>{IDC_REIWA_YEAR, IDC_HEISEI_YEAR, IDC_SHOWA_YEAR, IDOK, IDCANCEL,
                                              IDC_WESTERN_YEAR}));
@@ -503,7 +509,12 @@ TEST_P(KeyboardAfterUpdateTest, GoesOnFromUpdate)
             return;
         EXPECT_FALSE(d.HasEnded());
         EXPECT_EQ(d.FocusedId(), key.open->focus);
-        EXPECT_EQ(d.MarkedRow(), 3);
+        // The marker stays on the Showa row until the focus arrives in another field; a field
+        // that the keyboard reaches has its year selected, so that typing replaces it.
+        const int focusRow = RowOfYearField(key.open->focus);
+        EXPECT_EQ(d.MarkedRow(), focusRow >= 0 ? focusRow : CalendarShowa);
+        if (focusRow >= 0)
+            EXPECT_EQ(d.SelectedText(key.open->focus), d.Text(key.open->focus));
         EXPECT_EQ(d.IsEnabled(IDOK), key.open->update == Update::Armed);
         EXPECT_EQ(d.FieldTexts(), shown);
     });
@@ -531,6 +542,8 @@ INSTANTIATE_TEST_SUITE_P(
             // Exit, reached by Tab, is the default button: Enter presses it.
             KeyAfterUpdate{"TabToExitThenEnterEnds", {kTab, kEnter}, kEndsWithCancel},
             KeyAfterUpdate{"ShiftTabToShowa", {kShiftTab}, StaysOpen{IDC_SHOWA_YEAR, Update::Armed}},
+            // Past Exit, round to the first field.
+            KeyAfterUpdate{"TabTwiceToWestern", {kTab, kTab}, StaysOpen{IDC_WESTERN_YEAR, Update::Armed}},
             KeyAfterUpdate{"EscapeEnds", {kEscape}, kEndsWithCancel},
             KeyAfterUpdate{"EnterDoesNothing", {kEnter}, StaysOpen{kNoControl, Update::Disabled}})),
     [](const testing::TestParamInfo<std::tuple<WayToUpdate, KeyAfterUpdate>>& info) {
