@@ -283,6 +283,9 @@ TEST_P(YearFieldTest, TakesAtMostFourDigitsTypedOrPasted)
         d.TypeOver(L"");
         d.Paste(L"987654");
         EXPECT_EQ(d.Text(field), L"9876") << "pasted";
+        d.TypeOver(L"");
+        d.Paste(L"\uFF0D\uFF12\uFF10\uFF12\uFF16");
+        EXPECT_EQ(d.Text(field), L"\uFF0D\uFF12\uFF10\uFF12") << "pasted, the minus sign counted";
     });
 }
 
