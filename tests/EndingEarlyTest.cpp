@@ -1,6 +1,7 @@
 // A test program that ends before its run is complete, with exit code 0, as a fault can make one
 // end: within a case, or after its last case passed, in the environment's teardown. Its cases run
-// only in the tests that expect tests/whole-run.sh to fail them and to say where the run ended.
+// only in the two tests of tests/whole-run.sh, which expect it to fail the run and to say where
+// the run ended.
 #include <cstdlib>
 #include <gtest/gtest.h>
 
