@@ -8,7 +8,7 @@ packages=("$@"
   g++-mingw-w64-i686 g++-mingw-w64-x86-64            # Windows cross compilers and resource compilers
   wine64 fonts-wine xvfb xauth fonts-ipafont-gothic  # running Windows programs headless, in Japanese
   python3 imagemagick x11-utils                      # executable checks, screenshots, window lookups
-  locales                                            # a Japanese Windows for the tests of both Windows lanes: its locale's sources
+  locales                                            # a Japanese Windows for the tests: its locale's sources
   qemu-system-x86 busybox-static cpio                # the guest that runs the 32-bit build (vm/)
   osslsigncode zip openssl git                       # the release: signing, the archive, its time, test certificates
   faketime                                           # clocks set ahead: the release built a year on, New Year in Tokyo
