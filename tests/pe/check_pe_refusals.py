@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Shows that the executable check can fail: each rule of the image's hardening broken alone,
-in a copy of a good Kalvor.exe whose checksum is then made right again, must fail that rule
-and nothing else.
+in a copy of a good Kalvor.exe whose checksum is then made right again, must fail exactly the
+rules its row names: that rule, and any other that the same change breaks too.
 
     check_pe_refusals.py EXE (the arguments of check_pe.py)
 """
