@@ -133,11 +133,12 @@ void CKalvorDlg::OnPublisherLinkClicked()
     AfxShellExecute(m_hWnd, L"open", KALVOR_PUBLISHER_URL, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// Update, pressed by Space, Enter or a click, disables itself and so leaves no control with
-// the focus. The system then gives every key to the dialog as a system key, which the dialog
-// manager ignores: without this, Tab, Enter and Escape would do nothing until the mouse came
-// back. The keyboard goes on from Update as from a control that had kept the focus.
-// (A key with Alt, or one reaching a minimised dialog, is the system's own.)
+// Update, pressed while it has the focus (a click, or Space or Enter on it), disables itself
+// and so leaves no control with the focus. (Enter in a field presses it too, and the field keeps
+// the focus.) With no control focused, the system gives every key to the dialog as a system key,
+// which the dialog manager ignores: without this, Tab, Enter and Escape would do nothing until
+// the mouse came back. The keyboard goes on from Update as from a control that had kept the
+// focus. (A key with Alt, or one reaching a minimised dialog, is the system's own.)
 bool CKalvorDlg::OnSysChar(UINT character, UINT flags)
 {
     if ((flags & KF_ALTDOWN) || IsIconic() || ::GetFocus())
