@@ -46,8 +46,11 @@ bool Measure(const wchar_t* program, Sample& sample)
     // Idle means the modal loop waits for input: the dialog has been created, filled and shown.
     ::WaitForInputIdle(process.hProcess, 30000);
     HWND dialog = nullptr;
-    for (int polls = 0;
-         polls < 30000 && !((dialog = FindKalvorDialog(process.dwProcessId)) && IsFilled(dialog)); ++polls)
+    const auto shownAndFilled = [&] {
+        dialog = FindDialogOfProcess(process.dwProcessId, L"" KALVOR_DIALOG_CAPTION);
+        return dialog && IsFilled(dialog);
+    };
+    for (int polls = 0; polls < 30000 && !shownAndFilled(); ++polls)
         ::Sleep(1);
     ::QueryPerformanceCounter(&ready);
     sample.startupMs = 1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) /

@@ -5,7 +5,7 @@
 #define IDD_KALVOR_DIALOG 102
 #define IDR_MAINFRAME 128
 
-// The dialog's caption: other programs, the tests among them, find the program's window by it.
+// The dialog's caption: other programs find the program's window by it.
 #define KALVOR_DIALOG_CAPTION "昭和・平成・令和・西暦"
 
 // What the version record says the program is, and the name of its file.

@@ -2,6 +2,7 @@
 // program (or an accessibility tool) would: with messages to its windows. (How the system
 // routes a user's keys and clicks is proven in-process, by the dialog tests and the soak.)
 #include "Bounds.h"
+#include "ExpectedCaption.h"
 #include "HttpsRecorder.h"
 #include "KalvorWindow.h"
 #include "PlantedDll.h"
@@ -75,7 +76,11 @@ public:
             return;
         }
         ::WaitForInputIdle(m_process.hProcess, Bound(kStepMs));
-        if (!Await([&] { return (m_dialog = FindKalvorDialog(m_process.dwProcessId)) != nullptr; }, kStepMs))
+        const auto appeared = [&] {
+            m_dialog = FindDialogOfProcess(m_process.dwProcessId, KALVOR_EXPECTED_CAPTION);
+            return m_dialog != nullptr;
+        };
+        if (!Await(appeared, kStepMs))
         {
             ADD_FAILURE() << "the dialog did not appear";
             return;

@@ -28,31 +28,50 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "comctl32.dll", "msv
 STATIC, EDIT, BUTTON_CLASS = 0x82, 0x81, 0x80
 # Windows' own identifiers of the dialog's buttons.
 WINDOWS_IDS = {"IDOK": 1, "IDCANCEL": 2}
-CONTROLS_TABLE = pathlib.Path(__file__).with_name("dialog_controls.txt")
+EXPECTED_TABLE = pathlib.Path(__file__).with_name("expected_resources.txt")
 
 
 def read_resource_header(path):
-    """The #defines of the resource header: {name: int or str}."""
+    """The numeric #defines of the resource header: {name: int}."""
     defines = {}
     for line in open(path, encoding="utf-8"):
-        match = re.match(r'#define\s+(\w+)\s+(-?\d+|"[^"]*")\s*$', line)
+        match = re.match(r"#define\s+(\w+)\s+(-?\d+)\s*$", line)
         if match:
-            value = match.group(2)
-            defines[match.group(1)] = value[1:-1] if value.startswith('"') else int(value)
+            defines[match.group(1)] = int(match.group(2))
     return defines
 
 
+def table_rows(kind, fields):
+    """The rows of expected_resources.txt that start with `kind` (every control row, for None),
+    each split into at most `fields` fields, the last one the rest of the line."""
+    rows = []
+    for line in open(EXPECTED_TABLE, encoding="utf-8"):
+        if not line.strip() or line.startswith("#"):
+            continue
+        row = line.rstrip("\n").split(None, fields - 1)
+        if row[0] == kind or (kind is None and row[0] not in TABLE_KINDS):
+            rows.append(row)
+    return rows
+
+
+# The rows of the table that are not controls.
+TABLE_KINDS = {"dialog", "caption", "style", "version"}
+
+
 def expected_dialog():
-    """The dialog of dialog_controls.txt: (style, ex-style, (x, y, width, height), (points, font, weight,
+    """The dialog of the table: (style, ex-style, (x, y, width, height), caption, (points, font, weight,
     italic, charset))."""
-    for line in open(CONTROLS_TABLE, encoding="utf-8"):
-        fields = line.rstrip("\n").split(None, 11)
-        if fields and fields[0] == "dialog":
-            style, ex_style, *numbers = fields[1:11]
-            x, y, width, height, points, weight, italic, charset = (int(n) for n in numbers)
-            return (int(style, 16), int(ex_style, 16), (x, y, width, height),
-                    (points, fields[11], weight, italic, charset))
-    raise ValueError(f"{CONTROLS_TABLE} has no dialog line")
+    dialog, = table_rows("dialog", 12)
+    caption, = table_rows("caption", 2)
+    style, ex_style, *numbers = dialog[1:11]
+    x, y, width, height, points, weight, italic, charset = (int(n) for n in numbers)
+    return (int(style, 16), int(ex_style, 16), (x, y, width, height), caption[1],
+            (points, dialog[11], weight, italic, charset))
+
+
+def expected_version_texts():
+    """The version record's fixed texts of the table, by name."""
+    return {name: text for _, name, text in table_rows("version", 3)}
 
 
 def font_replacements(path):
@@ -68,17 +87,10 @@ def font_replacements(path):
 
 
 def expected_controls(identifiers, publisher_line):
-    """The controls of dialog_controls.txt: (class, id, text, (x, y, width, height), style)."""
-    styles, controls = {}, []
-    for line in open(CONTROLS_TABLE, encoding="utf-8"):
-        if not line.strip() or line.startswith("#"):
-            continue
-        fields = line.rstrip("\n").split(None, 7)
-        if fields[0] == "dialog":
-            continue
-        if fields[0] == "style":
-            styles[fields[1]] = int(fields[2], 16)
-            continue
+    """The controls of the table: (class, id, text, (x, y, width, height), style)."""
+    styles = {name: int(value, 16) for _, name, value in table_rows("style", 3)}
+    controls = []
+    for fields in table_rows(None, 8):
         cls, name, x, y, width, height, style = fields[:7]
         text = fields[7] if len(fields) > 7 else ""
         cid = int(name) if name.lstrip("-").isdigit() else identifiers[name]
@@ -161,12 +173,12 @@ def check_dialog(check, resources, header, publisher_line, wine_registry):
         return
     d = parse_dialogex(dialogs[0][3])
     check.equal("dialog version, signature, help id", (d["version"], d["signature"], d["help_id"]), (1, 0xFFFF, 0))
-    style, ex_style, rect, font = expected_dialog()
+    style, ex_style, rect, caption, font = expected_dialog()
     check.equal("dialog style", hex(d["style"]), hex(style))
     check.equal("dialog extended style", hex(d["ex_style"]), hex(ex_style))
     check.equal("dialog rectangle", d["rect"], rect)
     check.equal("dialog menu and class", (d["menu"], d["class"]), (None, None))
-    check.equal("dialog caption", d["caption"], header["KALVOR_DIALOG_CAPTION"])
+    check.equal("dialog caption", d["caption"], caption)
     check.equal("dialog font", (d["point_size"], d["typeface"], d["weight"], d["italic"], d["charset"]), font)
     # Else the tests' Wine draws the dialog in whatever font it finds instead.
     check.equal("dialog font mapped to a packaged one in the tests' Wine prefix",
@@ -198,7 +210,7 @@ def check_icon(check, resources, header):
                 [(16, 16, 1, 4, True, True), (16, 16, 1, 8, True, True), (16, 16, 1, 32, True, True)])
 
 
-def check_version(check, resources, header, version, company, copyright_line):
+def check_version(check, resources, version, company, copyright_line):
     versions = [r for r in resources if r[0] == RT_VERSION]
     check.equal("version records (name, language)", [(r[1], r[2]) for r in versions], [(1, JAPANESE)])
     if not versions:
@@ -219,13 +231,10 @@ def check_version(check, resources, header, version, company, copyright_line):
     check.equal("string tables", [t[0] for t in tables], ["041104b0"])
     strings = {k: v.decode("utf-16-le").rstrip("\0") for k, v, _ in (tables[0][2] if tables else [])}
     check.equal("version strings", strings, {
+        **expected_version_texts(),
         "CompanyName": company,
-        "FileDescription": header["KALVOR_FILE_DESCRIPTION"],
         "FileVersion": version,
-        "InternalName": header["KALVOR_FILE_NAME"],
         "LegalCopyright": copyright_line,
-        "OriginalFilename": header["KALVOR_FILE_NAME"],
-        "ProductName": header["KALVOR_FILE_NAME"],
         "ProductVersion": version,
     })
     variables = {k: v for k, v, _ in blocks.get("VarFileInfo", (b"", []))[1]}
@@ -255,7 +264,7 @@ def parse_arguments(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("exe")
     parser.add_argument("--arch", choices=sorted(MACHINES), required=True)
-    parser.add_argument("--resource-header", required=True, help="res/resource.h: the identifiers and the caption")
+    parser.add_argument("--resource-header", required=True, help="res/resource.h: the identifiers")
     parser.add_argument("--version", required=True, help="the project's version, as project() gives it")
     parser.add_argument("--company", required=True)
     parser.add_argument("--copyright", required=True)
@@ -277,7 +286,7 @@ def check_image(data, args):
     header = read_resource_header(args.resource_header)
     check_dialog(check, resources, header, args.publisher_line, args.wine_prefix_registry)
     check_icon(check, resources, header)
-    check_version(check, resources, header, args.version, args.company, args.copyright)
+    check_version(check, resources, args.version, args.company, args.copyright)
     check_manifest(check, resources, args.arch)
     return check
 
