@@ -442,15 +442,26 @@ struct WayToUpdate
     void (*press)(DialogDriver&); // from the Showa field
 };
 
-// A key pressed, with Shift held or not.
-struct Keystroke
+// One thing the user does: a key pressed, with one modifier key held or none; or the window
+// minimised or restored, as its caption buttons and the taskbar do it.
+struct Step
 {
-    WORD key;
-    bool withShift;
+    enum class Kind
+    {
+        Key,
+        Minimise,
+        Restore
+    };
+    Kind kind;
+    WORD key = 0;
+    WORD modifier = 0;
 };
 
-constexpr Keystroke kTab{VK_TAB, false}, kShiftTab{VK_TAB, true}, kEnter{VK_RETURN, false},
-    kEscape{VK_ESCAPE, false};
+constexpr Step kTab{Step::Kind::Key, VK_TAB}, kShiftTab{Step::Kind::Key, VK_TAB, VK_SHIFT},
+    kEnter{Step::Kind::Key, VK_RETURN}, kEscape{Step::Kind::Key, VK_ESCAPE},
+    // The system's key that sends the active window behind the others.
+    kAltEscape{Step::Kind::Key, VK_ESCAPE, VK_MENU}, kMinimise{Step::Kind::Minimise},
+    kRestore{Step::Kind::Restore};
 
 enum class Update
 {
@@ -470,7 +481,7 @@ constexpr int kNoControl = 0;
 struct KeyAfterUpdate
 {
     const char* name;
-    std::vector<Keystroke> keys; // pressed one after another
+    std::vector<Step> steps; // one after another
     std::optional<StaysOpen> open;
 };
 
@@ -505,9 +516,26 @@ TEST_P(KeyboardAfterUpdateTest, GoesOnFromUpdate)
         ::SetDlgItemTextW(d.Dialog(), IDC_SHOWA_YEAR, L"1");
         const DialogDriver::RowTexts shown{L"1989", L"-29", L"1", L"1"};
 
-        for (const Keystroke& keystroke : key.keys)
-            d.Press(keystroke.key, keystroke.withShift ? std::initializer_list<WORD>{VK_SHIFT}
-                                                       : std::initializer_list<WORD>{});
+        for (const Step& step : key.steps)
+        {
+            switch (step.kind)
+            {
+            case Step::Kind::Key:
+                d.Press(step.key, step.modifier ? std::initializer_list<WORD>{step.modifier}
+                                                : std::initializer_list<WORD>{});
+                break;
+            case Step::Kind::Minimise:
+                d.Minimise();
+                // Keys still reach it: it stays the active window, with no control focused.
+                ASSERT_TRUE(::IsIconic(d.Dialog()));
+                ASSERT_EQ(::GetActiveWindow(), d.Dialog());
+                break;
+            case Step::Kind::Restore:
+                d.Restore();
+                ASSERT_FALSE(::IsIconic(d.Dialog()));
+                break;
+            }
+        }
         if (!key.open)
             return;
         EXPECT_FALSE(d.HasEnded());
@@ -548,7 +576,15 @@ INSTANTIATE_TEST_SUITE_P(
             // Past Exit, round to the first field.
             KeyAfterUpdate{"TabTwiceToWestern", {kTab, kTab}, StaysOpen{IDC_WESTERN_YEAR, Update::Armed}},
             KeyAfterUpdate{"EscapeEnds", {kEscape}, kEndsWithCancel},
-            KeyAfterUpdate{"EnterDoesNothing", {kEnter}, StaysOpen{kNoControl, Update::Disabled}})),
+            KeyAfterUpdate{"EnterDoesNothing", {kEnter}, StaysOpen{kNoControl, Update::Disabled}},
+            // Keys with Alt, and keys that reach the minimised dialog, are the system's: they end
+            // nothing and change nothing. After Alt+Esc the keyboard goes on from Update; restored,
+            // the dialog gives the focus to its first field, as no control had it.
+            KeyAfterUpdate{
+                "AltEscapeThenTabToExit", {kAltEscape, kTab}, StaysOpen{IDCANCEL, Update::Disabled}},
+            KeyAfterUpdate{"MinimisedTabAndEscapeThenRestoredToWestern",
+                           {kMinimise, kTab, kEscape, kRestore},
+                           StaysOpen{IDC_WESTERN_YEAR, Update::Armed}})),
     [](const testing::TestParamInfo<std::tuple<WayToUpdate, KeyAfterUpdate>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
