@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release's readme as the build wrote it, the file that the archive ships: UTF-8 with
-its byte order mark and CRLF line ends only, every placeholder of its template filled with its
-value in this build (from the build's cache, or given), and the publisher's settings among them.
+its byte order mark and CRLF line ends only, no line wider than Notepad shows without scrolling,
+every placeholder of its template filled with its value in this build (from the build's cache, or
+given), and the publisher's settings among them.
 
     check_readme.py README --template TEMPLATE --cache CMakeCache.txt [--value NAME=TEXT]...
                     --shows SETTING...
@@ -9,6 +10,20 @@ value in this build (from the build's cache, or given), and the publisher's sett
 import argparse
 import re
 import sys
+import unicodedata
+
+# The widest line, in columns: a character that a Japanese font draws full width (a kanji, a kana,
+# a full-width digit, ■ or ・) takes two.
+COLUMNS = 70
+
+
+def columns(line):
+    return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in line)
+
+
+def blanks_removed(text):
+    """A text without its blanks and line ends: a value wrapped over lines is still found."""
+    return re.sub(r"\s", "", text)
 
 
 def cached(cache):
@@ -44,6 +59,9 @@ def main():
         faults.append(f"{bare} line ends are not CRLF")
     if not text.endswith("\r\n"):
         faults.append("the last line has no line end")
+    for number, line in enumerate(text.splitlines(), 1):
+        if columns(line) > COLUMNS:
+            faults.append(f"line {number} is {columns(line)} columns wide, more than {COLUMNS}: {line}")
 
     # The build fills a placeholder that names no variable with nothing: each must have its value.
     values = cached(args.cache)
@@ -53,14 +71,14 @@ def main():
     for name in placeholders:
         if not values.get(name, "").strip():
             faults.append(f"the placeholder @{name}@ has no value in this build")
-        elif values[name] not in text:
+        elif blanks_removed(values[name]) not in blanks_removed(text):
             faults.append(f"the value of @{name}@ ('{values[name]}') is not in it")
 
     for fault in faults:
         print(f"{args.readme}: {fault}")
     if not faults:
-        print(f"{args.readme}: UTF-8 with its byte order mark, CRLF line ends, and the values of "
-              f"{', '.join(placeholders)}")
+        print(f"{args.readme}: UTF-8 with its byte order mark, CRLF line ends, lines within {COLUMNS} "
+              f"columns, and the values of {', '.join(placeholders)}")
     return 1 if faults else 0
 
 
