@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests one lane, or every lane when none is named:
 #   host     native, with AddressSanitizer and UndefinedBehaviorSanitizer
-#   win64    x86_64 Windows, its programs run under Wine on this machine
+#   win64    x86_64 Windows, its programs run under Wine on this machine; and a build with every
+#            publisher setting unlike its default (the win64-publisher preset), what shows them checked
 #   win32    the 32-bit release build: its file checked here, its programs run under
 #            32-bit Wine in a small virtual machine (vm/), since this kernel refuses them
 #   release  the release built twice, in two folders and a year apart: the same bytes
@@ -45,8 +46,12 @@ lane_host() {
 
 lane_win64() {
   build win64 || return 1
+  local status=0
   echo "=== win64: tests under Wine"
-  ctest --preset win64 -j2
+  ctest --preset win64 -j2 || status=1
+  echo "=== win64: every publisher setting unlike its default: the publisher line, its page, the version record, the readme"
+  { build win64-publisher && ctest --preset win64-publisher; } || status=1
+  return $status
 }
 
 lane_win32() {
@@ -76,7 +81,7 @@ print_summary() {
 }
 
 # Ends the lane at work and everything it started: its process group first (the lane runs as a
-# job of its own), then the x86_64 lane's Wine session, whose Xvfb and wineserver leave that group
+# job of its own), then the x86_64 lane's Wine sessions, whose Xvfb and wineserver leave that group
 # and which its killed CTest can no longer stop. (The fault lane stops its copy's session itself.)
 interrupted() {
   trap '' INT TERM HUP
@@ -90,8 +95,10 @@ interrupted() {
     kill -KILL -- -"$lane_job" 2>/dev/null || true
   fi
   # Not the 32-bit one: it lives in the guest, which ended with the lane.
-  local session=build/win64/wine
-  [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
+  local session
+  for session in build/win64/wine build/win64-publisher/wine; do
+    [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
+  done
   summary+=("$(printf '%-8s INTERRUPTED after %d s' "$lane" $((SECONDS - started)))")
   print_summary
   echo "the run was interrupted (SIG$1): it did not pass" >&2

@@ -815,8 +815,10 @@ TEST_P(LayoutTest, EveryControlFitsAndNoneOverlaps)
         if (IsEdit(control) || control.text.empty())
             continue;
         const SIZE text = font.TextSize(control.text);
-        EXPECT_LE(text.cx, place.right - place.left) << "the text of control " << number << " is too wide";
-        EXPECT_LE(text.cy, place.bottom - place.top) << "the text of control " << number << " is too high";
+        EXPECT_LE(text.cx, place.right - place.left)
+            << "the text of control " << number << " is too wide: " << control.text;
+        EXPECT_LE(text.cy, place.bottom - place.top)
+            << "the text of control " << number << " is too high: " << control.text;
     }
 }
 
