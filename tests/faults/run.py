@@ -4,8 +4,8 @@
 Each row of the table (known-faults.tsv beside this file) names a fault: a product file, an exact
 text in it and the text that replaces it, the test that must fail with it, and the GoogleTest
 cases (a filter, never empty) that must. In a copy of the tree (build/faults/source), the x86_64
-build is made once; then each fault alone is applied, the build brought up to date and only the
-named test run, with the row's filter as GTEST_FILTER. Where the test's command has a
+programs that the named tests run are built once; then each fault alone is applied, the programs
+of its test brought up to date and only that test run, with the row's filter as GTEST_FILTER. Where the test's command has a
 --gtest_filter of its own, that one chooses the cases (GoogleTest lets it override the
 environment): the lane says so for the row.
 
@@ -211,17 +211,22 @@ def judge(row, junit, outcome):
     return "no catch", f"{row['test']} failed in no case (CTest: {reason})"
 
 
-def command_filters(source):
-    """The filter that each CTest test's own command gives GoogleTest (--gtest_filter=), by test. A
-    filter on the command line overrides GTEST_FILTER: there, a row's filter cannot choose the cases."""
+def read_tests(source):
+    """What the configured copy's CTest tests run, by test: the filter that a test's own command gives
+    GoogleTest (--gtest_filter=), which overrides GTEST_FILTER, so that a row's filter cannot choose the
+    cases there; and the build targets of the Windows programs that its command starts, which are all
+    a fault row's build must bring up to date (each target builds what it depends on)."""
     listing = subprocess.run(["ctest", "--preset", "win64", "--show-only=json-v1"], cwd=source, check=True,
                              capture_output=True, text=True, timeout=60).stdout
-    filters = {}
+    filters, targets = {}, {}
+    build = (source / "build" / "win64").resolve()
     for test in json.loads(listing)["tests"]:
         for argument in test.get("command", []):
             if argument.startswith("--gtest_filter="):
                 filters[test["name"]] = argument.split("=", 1)[1]
-    return filters
+            elif argument.endswith(".exe") and Path(argument).resolve().is_relative_to(build):
+                targets.setdefault(test["name"], []).append(Path(argument).stem)
+    return filters, targets
 
 
 def cases_run(output):
@@ -297,11 +302,21 @@ def main():
     sync_tree(source)
     started = time.monotonic()
     build_log = logs / "build.log"
-    if not (run(["cmake", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) == "passed" and
-            run(["cmake", "--build", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) == "passed"):
+    if run(["cmake", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) != "passed":
+        sys.exit(f"faults: the copy of the tree does not configure; see {build_log.relative_to(ROOT)}")
+    own_filters, test_targets = read_tests(source)
+
+    def build_command(tests):
+        """Builds the programs that `tests` run; everything, where a test names none."""
+        targets = sorted({target for test in tests for target in test_targets.get(test, [])})
+        if any(test not in test_targets for test in tests):
+            targets = []
+        return ["cmake", "--build", "--preset", "win64"] + (["--target"] + targets if targets else [])
+
+    named_tests = [row["test"] for row in rows if row["line"] not in failed]
+    if run(build_command(named_tests), source, build_log, FIRST_BUILD_SECONDS) != "passed":
         sys.exit(f"faults: the copy of the tree does not build; see {build_log.relative_to(ROOT)}")
     print(f"built the copy in {time.monotonic() - started:.0f} s", flush=True)
-    own_filters = command_filters(source)
     for row in rows:
         if row["line"] not in failed and own_filters.get(row["test"], row["filter"]) != row["filter"]:
             print(f"note    {row['fault']}: {row['test']} runs the cases of its command's own filter, "
@@ -345,7 +360,7 @@ def main():
         target = source / row["file"]
         target.write_bytes(pristine[row["file"]].replace(row["text"], row["replacement"]).encode("utf-8"))
         try:
-            if run(["cmake", "--build", "--preset", "win64"], source, log, BUILD_SECONDS) != "passed":
+            if run(build_command([row["test"]]), source, log, BUILD_SECONDS) != "passed":
                 fail(row, f"the fault does not build; see {log.relative_to(ROOT)}")
                 continue
             verdict, why = try_test(row, log)
