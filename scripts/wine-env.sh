@@ -19,6 +19,20 @@ export WINEDEBUG=-all
 # builder: it would write desktop entries for the prefix under the user's home.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 . "$(dirname "${BASH_SOURCE[0]}")/wine-loaders.sh" "$WINEARCH"
+# Fontconfig keeps the caches it makes for this session's Wine in the session's folder, never in
+# the system's: a 32-bit Wine finds none of its own kind there. Made once, they serve every later
+# program of the session, in the guest too, which shares the folder.
+export FONTCONFIG_FILE="$KALVOR_WINE_DIR/fonts.conf"
+if [ ! -f "$FONTCONFIG_FILE" ]; then
+  mkdir -p "$KALVOR_WINE_DIR"
+  kalvor_font_cache=$KALVOR_WINE_DIR/fontconfig
+  kalvor_font_cache=${kalvor_font_cache//&/"&amp;"}
+  kalvor_font_cache=${kalvor_font_cache//</"&lt;"}
+  printf '%s\n' '<?xml version="1.0"?>' '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">' \
+    '<fontconfig>' "  <cachedir>$kalvor_font_cache</cachedir>" '  <include>/etc/fonts/fonts.conf</include>' \
+    '</fontconfig>' >"$FONTCONFIG_FILE"
+  unset kalvor_font_cache
+fi
 # Wine takes the Windows language (code page, locale, user interface) from the Unix locale.
 # Any but C.UTF-8, which is built into the C library, is made once from the C library's
 # sources (Debian's locales package) into the session's own folder.
