@@ -8,10 +8,13 @@
 #   release  the release built twice, in two folders and a year apart: the same bytes
 #   faults   each known fault (tests/faults/known-faults.tsv) alone in a copy of the tree,
 #            built for x86_64: the test named for it must fail
-# Ends with one line per lane: passed or failed, and how long it took.
+# The lanes run side by side, one column on each of the machine's two cores: the win32 lane, whose
+# guest emulates a processor for most of the run, alone; the others one after another beside it.
+# Each lane's output goes to build/test/LANE.log and is shown whole when the lane ends. The run
+# ends with one line per lane: passed or failed, and how long it took.
 #   scripts/test.sh [host|win64|win32|release|faults]...
-# Ctrl+C, or SIGINT or SIGTERM to this script, stops the run: the lane at work is ended with all
-# it started (Wine, Xvfb, the guest), and the run fails, saying that it was interrupted.
+# Ctrl+C, or SIGINT or SIGTERM to this script, stops the run: the lanes at work are ended with all
+# they started (Wine, Xvfb, the guest), and the run fails, saying that it was interrupted.
 set -euo pipefail
 # A shell cannot catch a signal it was started with ignored, as a run started in the
 # background is with SIGINT: this script starts itself anew with the default handling.
@@ -74,33 +77,83 @@ lane_release() {
   tests/release/reproducible.sh
 }
 
-summary=() status=0 lane= lane_job= started=$SECONDS
-print_summary() {
-  echo "=== summary"
-  printf '%s\n' "${summary[@]}"
+logs=build/test
+rm -rf "$logs"
+mkdir -p "$logs"
+started=$SECONDS
+
+# Writes one block of the run's output, whole: the two columns write when their lanes start and end.
+say() {
+  {
+    flock 9
+    cat
+  } 9>>"$logs/output.lock"
 }
 
-# Ends the lane at work and everything it started: its process group first (the lane runs as a
-# job of its own), then the x86_64 lane's Wine sessions, whose Xvfb and wineserver leave that group
-# and which its killed CTest can no longer stop. (The fault lane stops its copy's session itself.)
+# Runs one lane, its output in its log. Without errexit, as when a lane was a condition: a failing
+# step is the lane's result.
+run_lane() {
+  local lane=$1 begin=$SECONDS result=passed
+  echo "$begin" >"$logs/$lane.started"
+  echo "=== $lane: started (its output, shown when it ends: $logs/$lane.log)" | say
+  ( set +e; "lane_$lane" ) >"$logs/$lane.log" 2>&1 || result=FAILED
+  echo "$result $((SECONDS - begin))" >"$logs/$lane.result"
+  { echo "=== $lane: $result in $((SECONDS - begin)) s; its output follows"; cat "$logs/$lane.log"; } | say
+}
+
+run_column() {
+  local lane
+  for lane in "$@"; do
+    run_lane "$lane"
+  done
+}
+
+# One line per lane that ran, in the order asked for: its result and its time; a lane an
+# interrupt ended says so.
+print_summary() {
+  local lane result seconds status=0
+  echo "=== summary: the lanes side by side took $((SECONDS - started)) s in all"
+  for lane in "${lanes[@]}"; do
+    if [ -f "$logs/$lane.result" ]; then
+      read -r result seconds <"$logs/$lane.result"
+      printf '%-8s %s in %d s\n' "$lane" "$result" "$seconds"
+      [ "$result" = passed ] || status=1
+    elif [ -f "$logs/$lane.started" ]; then
+      printf '%-8s INTERRUPTED after %d s\n' "$lane" $((SECONDS - $(cat "$logs/$lane.started")))
+      status=1
+    fi
+  done
+  return $status
+}
+
+# Ends the lanes at work and everything they started: each column's process group first (each
+# runs as a job of its own), then the x86_64 lane's Wine sessions, whose Xvfb and wineserver leave
+# that group and which its killed CTest can no longer stop. (The fault lane stops its copy's
+# session itself.)
+columns=()
 interrupted() {
   trap '' INT TERM HUP
-  echo "=== interrupted by SIG$1: ending the lane $lane and everything it started" >&2
-  if [ -n "$lane_job" ]; then
-    kill -TERM -- -"$lane_job" 2>/dev/null || true
+  echo "=== interrupted by SIG$1: ending the lanes at work and everything they started" >&2
+  local column session
+  for column in "${columns[@]}"; do
+    kill -TERM -- -"$column" 2>/dev/null || true
+  done
+  for column in "${columns[@]}"; do
     for _ in $(seq 100); do
-      kill -0 -- -"$lane_job" 2>/dev/null || break
+      kill -0 -- -"$column" 2>/dev/null || break
       sleep 0.1
     done
-    kill -KILL -- -"$lane_job" 2>/dev/null || true
-  fi
-  # Not the 32-bit one: it lives in the guest, which ended with the lane.
-  local session
+    kill -KILL -- -"$column" 2>/dev/null || true
+  done
+  # Not the 32-bit one: it lives in the guest, which ended with its lane.
   for session in build/win64/wine build/win64-publisher/wine; do
     [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
   done
-  summary+=("$(printf '%-8s INTERRUPTED after %d s' "$lane" $((SECONDS - started)))")
-  print_summary
+  for lane in "${lanes[@]}"; do
+    [ ! -f "$logs/$lane.started" ] || [ -f "$logs/$lane.result" ] ||
+      { echo "=== $lane: interrupted; its output so far follows"; cat "$logs/$lane.log" 2>/dev/null; }
+  done
+  print_summary || true
   echo "the run was interrupted (SIG$1): it did not pass" >&2
   exit 130
 }
@@ -108,21 +161,22 @@ for signal in INT TERM HUP; do
   trap "interrupted $signal" "$signal"
 done
 
-# Each lane is a job with a process group of its own (job control), so that an interrupt can
-# end it whole; the script waits for it, and a signal ends the wait at once.
-set -m
+# Each column is a job with a process group of its own (job control), so that an interrupt can
+# end it whole; the script waits for both, and a signal ends the wait at once.
+alone=() beside=()
 for lane in "${lanes[@]}"; do
-  started=$SECONDS
-  # Without errexit, as when a lane was a condition: a failing step is the lane's result.
-  { set +e; "lane_$lane"; } &
-  lane_job=$!
-  if wait "$lane_job"; then
-    result=passed
-  else
-    result=FAILED status=1
-  fi
-  lane_job=
-  summary+=("$(printf '%-8s %s in %d s' "$lane" "$result" $((SECONDS - started)))")
+  if [ "$lane" = win32 ]; then alone+=("$lane"); else beside+=("$lane"); fi
+done
+set -m
+if [ ${#alone[@]} -gt 0 ]; then
+  run_column "${alone[@]}" &
+  columns+=($!)
+fi
+if [ ${#beside[@]} -gt 0 ]; then
+  run_column "${beside[@]}" &
+  columns+=($!)
+fi
+for column in "${columns[@]}"; do
+  wait "$column" || true
 done
 print_summary
-exit $status
