@@ -4,7 +4,8 @@
 #   win64    x86_64 Windows, its programs run under Wine on this machine; and a build with every
 #            publisher setting unlike its default (the win64-publisher preset), what shows them checked
 #   win32    the 32-bit release build: its file checked here, its programs run under
-#            32-bit Wine in a small virtual machine (vm/), since this kernel refuses them
+#            32-bit Wine in a small virtual machine (vm/), since a build machine's kernel may
+#            refuse them
 #   release  the release built twice, in two folders and a year apart: the same bytes
 #   faults   each known fault (tests/faults/known-faults.tsv) alone in a copy of the tree,
 #            built for x86_64: the test named for it must fail
@@ -58,8 +59,16 @@ lane_win64() {
 }
 
 lane_win32() {
-  build win32 || return 1
-  local status=0
+  echo "=== win32: build; meanwhile the guest's kernel and 32-bit Wine, and the Wine prefix where this machine can make it"
+  # Configuring writes the session's settings, which the prefix is made with.
+  cmake --preset win32 >/dev/null || return 1
+  local guest_log=$logs/win32-guest-setup.log
+  { vm/prepare.sh && vm/prefix.sh; } >"$guest_log" 2>&1 &
+  local guest_setup=$! status=0
+  cmake --build --preset win32 || status=1
+  wait "$guest_setup" || status=1
+  cat "$guest_log"
+  [ $status -eq 0 ] || return 1
   echo "=== win32: checks of the executable file"
   ctest --preset win32 --label-exclude wine || status=1
   echo "=== win32: tests under 32-bit Wine, in the guest"
@@ -129,7 +138,7 @@ print_summary() {
 # Ends the lanes at work and everything they started: each column's process group first (each
 # runs as a job of its own), then the x86_64 lane's Wine sessions, whose Xvfb and wineserver leave
 # that group and which its killed CTest can no longer stop. (The fault lane stops its copy's
-# session itself.)
+# session itself, as vm/prefix.sh does the session it starts.)
 columns=()
 interrupted() {
   trap '' INT TERM HUP
