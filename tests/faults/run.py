@@ -214,19 +214,37 @@ def judge(row, junit, outcome):
 def read_tests(source):
     """What the configured copy's CTest tests run, by test: the filter that a test's own command gives
     GoogleTest (--gtest_filter=), which overrides GTEST_FILTER, so that a row's filter cannot choose the
-    cases there; and the build targets of the Windows programs that its command starts, which are all
-    a fault row's build must bring up to date (each target builds what it depends on)."""
+    cases there; and the build targets of the Windows programs that its command starts, with those of
+    the fixtures it requires, which are all a fault row's build must bring up to date (each target
+    builds what it depends on)."""
     listing = subprocess.run(["ctest", "--preset", "win64", "--show-only=json-v1"], cwd=source, check=True,
                              capture_output=True, text=True, timeout=60).stdout
-    filters, targets = {}, {}
+    filters, own_targets, required, setups = {}, {}, {}, {}
     build = (source / "build" / "win64").resolve()
     for test in json.loads(listing)["tests"]:
+        name = test["name"]
+        own_targets[name] = set()
         for argument in test.get("command", []):
             if argument.startswith("--gtest_filter="):
-                filters[test["name"]] = argument.split("=", 1)[1]
+                filters[name] = argument.split("=", 1)[1]
             elif argument.endswith(".exe") and Path(argument).resolve().is_relative_to(build):
-                targets.setdefault(test["name"], []).append(Path(argument).stem)
-    return filters, targets
+                own_targets[name].add(Path(argument).stem)
+        properties = {item["name"]: item["value"] for item in test.get("properties", [])}
+        required[name] = properties.get("FIXTURES_REQUIRED", [])
+        for fixture in properties.get("FIXTURES_SETUP", []):
+            setups.setdefault(fixture, []).append(name)
+
+    def targets_of(name, seen):
+        if name in seen:
+            return set()
+        seen.add(name)
+        found = set(own_targets.get(name, ()))
+        for fixture in required.get(name, []):
+            for setup in setups.get(fixture, []):
+                found |= targets_of(setup, seen)
+        return found
+
+    return filters, {name: sorted(targets_of(name, set())) for name in own_targets if own_targets[name]}
 
 
 def cases_run(output):
