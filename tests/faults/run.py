@@ -4,10 +4,11 @@
 Each row of the table (known-faults.tsv beside this file) names a fault: a product file, an exact
 text in it and the text that replaces it, the test that must fail with it, and the GoogleTest
 cases (a filter, never empty) that must. In a copy of the tree (build/faults/source), the x86_64
-programs that the named tests run are built once; then each fault alone is applied, the programs
-of its test brought up to date and only that test run, with the row's filter as GTEST_FILTER. Where the test's command has a
---gtest_filter of its own, that one chooses the cases (GoogleTest lets it override the
-environment): the lane says so for the row.
+programs that the named tests run are built once, and the tests run once without any fault, all in
+one session, under every row's filter at once. Then each fault alone is applied, the programs of its
+test brought up to date and only that test run, with the row's filter as GTEST_FILTER. Where the
+test's command has a --gtest_filter of its own, that one chooses the cases (GoogleTest lets it
+override the environment): the lane says so for the row.
 
 A row is caught only when the named test itself ran and failed, the session's fixtures passed,
 and at least one case within the row's filter failed. A failure is a case's `[  FAILED  ]` line;
@@ -173,9 +174,9 @@ def summarise(block):
     return ": ".join(part for part in (" ".join(words), compared) if part) or "(no words)"
 
 
-def judge(row, junit, outcome):
-    """What one run of the named test says about a fault: ("caught", the case and its failure),
-    ("passed", None), ("gone", why) or ("no catch", why)."""
+def judge(row, junit, outcome, tests_run):
+    """What one run of the named tests (`tests_run`, the row's among them) says about the row's fault:
+    ("caught", the case and its failure), ("passed", None), ("gone", why) or ("no catch", why)."""
     if outcome == "timed out":
         return "no catch", f"this script's own limit of {TEST_SECONDS} s ended the run: no verdict"
     try:
@@ -185,7 +186,7 @@ def judge(row, junit, outcome):
     results = {case.get("name"): case for case in cases}
     if row["test"] not in results:
         return "gone", f"no CTest test is named {row['test']}"
-    broken = [name for name, case in results.items() if name != row["test"] and case.get("status") != "run"]
+    broken = [name for name, case in results.items() if name not in tests_run and case.get("status") != "run"]
     if broken:
         return "no catch", f"the session's fixture {', '.join(broken)} failed: no verdict"
     test = results[row["test"]]
@@ -341,33 +342,36 @@ def main():
                   f"{own_filters[row['test']]} (it overrides GTEST_FILTER); only failures within the row's, "
                   f"{row['filter']}, count", flush=True)
 
-    def try_test(row, log):
-        """Runs the row's test with its filter; judge()'s verdict."""
+    def try_tests(tests, gtest_filter, log):
+        """Runs the tests, in one session, with the filter; judge()'s verdict for any row among them."""
         env = dict(os.environ)
-        env["GTEST_FILTER"] = row["filter"]
+        env["GTEST_FILTER"] = gtest_filter
         junit = log.with_suffix(".xml")
         junit.unlink(missing_ok=True)
         # Every test's whole output in the results: the failing case is read from it.
-        outcome = run(["ctest", "--preset", "win64", "-R", f"^{row['test']}$", "--output-on-failure",
+        names = "|".join(sorted(tests))
+        outcome = run(["ctest", "--preset", "win64", "-R", f"^({names})$", "--output-on-failure",
                        "--output-junit", str(junit), "--test-output-size-passed", "10000000",
                        "--test-output-size-failed", "10000000"], source, log, TEST_SECONDS, env)
-        return judge(row, junit, outcome)
+        return lambda row: judge(row, junit, outcome, set(tests))
 
     # Without a fault every named test passes: otherwise its failure under a fault proves nothing.
-    without_fault = {}
-    for row in rows:
-        if row["line"] in failed:
-            continue
-        key = (row["test"], row["filter"])
-        if key not in without_fault:
-            log = logs / f"without-fault-{len(without_fault) + 1}.log"
-            without_fault[key] = (try_test(row, log), log)
-        (verdict, why), log = without_fault[key]
-        if verdict == "gone":
-            fail(row, f"gone: {why}")
-        elif verdict != "passed":
-            fail(row, f"{row['test']} ({row['filter']}) fails without any fault: "
-                      f"{why}; see {log.relative_to(ROOT)}")
+    # One run of them all, under every row's filter at once (a row whose filter excludes cases, with
+    # its '-', has a run of its own): each row's cases run, and what passes for all passes for each.
+    pending = [row for row in rows if row["line"] not in failed]
+    groups = [[row for row in pending if "-" not in row["filter"]]]
+    groups += [[row] for row in pending if "-" in row["filter"]]
+    for number, group in enumerate((group for group in groups if group), 1):
+        log = logs / f"without-fault-{number}.log"
+        patterns = dict.fromkeys(pattern for row in group for pattern in row["filter"].split(":"))
+        verdict_of = try_tests({row["test"] for row in group}, ":".join(patterns), log)
+        for row in group:
+            verdict, why = verdict_of(row)
+            if verdict == "gone":
+                fail(row, f"gone: {why}")
+            elif verdict != "passed":
+                fail(row, f"{row['test']} ({row['filter']}) fails without any fault: "
+                          f"{why}; see {log.relative_to(ROOT)}")
 
     caught = 0
     for number, row in enumerate(rows, 1):
@@ -381,7 +385,7 @@ def main():
             if run(build_command([row["test"]]), source, log, BUILD_SECONDS) != "passed":
                 fail(row, f"the fault does not build; see {log.relative_to(ROOT)}")
                 continue
-            verdict, why = try_test(row, log)
+            verdict, why = try_tests({row["test"]}, row["filter"], log)(row)
             if verdict == "caught":
                 caught += 1
                 print(f"caught  {row['fault']}: {why} ({time.monotonic() - started:.0f} s)", flush=True)
