@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds and tests one lane, or every lane when none is named:
 #   host     native, with AddressSanitizer and UndefinedBehaviorSanitizer
-#   win64    x86_64 Windows, its programs run under Wine on this machine; and a build with every
-#            publisher setting unlike its default (the win64-publisher preset), what shows them checked
+#   win64    x86_64 Windows, its programs run under Wine on this machine
 #   win32    the 32-bit release build: its file checked here, its programs run under
 #            32-bit Wine in a small virtual machine (vm/), since a build machine's kernel may
 #            refuse them
 #   release  the release built twice, in two folders and a year apart: the same bytes
-#   faults   each known fault (tests/faults/known-faults.tsv) alone in a copy of the tree,
-#            built for x86_64: the test named for it must fail
+#   faults   a copy of the tree built for x86_64 with every publisher setting unlike its default:
+#            the tests of those settings, then each known fault (tests/faults/known-faults.tsv)
+#            alone, and the test named for it must fail
 # The lanes run side by side, one column on each of the machine's two cores: the win32 lane, whose
 # guest emulates a processor for most of the run, alone; the others one after another beside it.
 # Each lane's output goes to build/test/LANE.log and is shown whole when the lane ends. The run
@@ -50,12 +50,8 @@ lane_host() {
 
 lane_win64() {
   build win64 || return 1
-  local status=0
   echo "=== win64: tests under Wine"
-  ctest --preset win64 -j2 || status=1
-  echo "=== win64: every publisher setting unlike its default: the publisher line, its page, the version record, the readme"
-  { build win64-publisher && ctest --preset win64-publisher; } || status=1
-  return $status
+  ctest --preset win64 -j2
 }
 
 lane_win32() {
@@ -136,7 +132,7 @@ print_summary() {
 }
 
 # Ends the lanes at work and everything they started: each column's process group first (each
-# runs as a job of its own), then the x86_64 lane's Wine sessions, whose Xvfb and wineserver leave
+# runs as a job of its own), then the x86_64 lane's Wine session, whose Xvfb and wineserver leave
 # that group and which its killed CTest can no longer stop. (The fault lane stops its copy's
 # session itself, as vm/prefix.sh does the session it starts.)
 columns=()
@@ -155,9 +151,8 @@ interrupted() {
     kill -KILL -- -"$column" 2>/dev/null || true
   done
   # Not the 32-bit one: it lives in the guest, which ended with its lane.
-  for session in build/win64/wine build/win64-publisher/wine; do
-    [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
-  done
+  session=build/win64/wine
+  [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
   for lane in "${lanes[@]}"; do
     [ ! -f "$logs/$lane.started" ] || [ -f "$logs/$lane.result" ] ||
       { echo "=== $lane: interrupted; its output so far follows"; cat "$logs/$lane.log" 2>/dev/null; }

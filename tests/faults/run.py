@@ -3,12 +3,13 @@
 
 Each row of the table (known-faults.tsv beside this file) names a fault: a product file, an exact
 text in it and the text that replaces it, the test that must fail with it, and the GoogleTest
-cases (a filter, never empty) that must. In a copy of the tree (build/faults/source), the x86_64
-programs that the named tests run are built once, and the tests run once without any fault, all in
-one session, under every row's filter at once. Then each fault alone is applied, the programs of its
-test brought up to date and only that test run, with the row's filter as GTEST_FILTER. Where the
-test's command has a --gtest_filter of its own, that one chooses the cases (GoogleTest lets it
-override the environment): the lane says so for the row.
+cases (a filter, never empty) that must. In a copy of the tree (build/faults/source), built for
+x86_64 with every publisher setting unlike its default (PRESET), the programs that the named tests
+run are built once; the preset's own tests of those settings run, and the named tests run once
+without any fault, all in one session, under every row's filter at once. Then each fault alone is
+applied, the programs of its test brought up to date and only that test run, with the row's filter
+as GTEST_FILTER. Where the test's command has a --gtest_filter of its own, that one chooses the cases
+(GoogleTest lets it override the environment): the lane says so for the row.
 
 A row is caught only when the named test itself ran and failed, the session's fixtures passed,
 and at least one case within the row's filter failed. A failure is a case's `[  FAILED  ]` line;
@@ -40,6 +41,11 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 COLUMNS = ("fault", "file", "text", "replacement", "test", "filter")
+# The copy is built with every publisher setting unlike its default (CMakePresets.json): a fault
+# that writes a default in place of a setting is caught there like any other, and the preset's own
+# tests show that each setting reaches the program and the readme.
+PRESET = "win64-publisher"
+BUILD_DIR = Path("build") / PRESET
 # Bounds of one step on this machine: the first build, a build after one fault, one test run.
 FIRST_BUILD_SECONDS = 1800
 BUILD_SECONDS = 600
@@ -218,11 +224,9 @@ def read_tests(source):
     cases there; and the build targets of the Windows programs that its command starts, with those of
     the fixtures it requires, which are all a fault row's build must bring up to date (each target
     builds what it depends on)."""
-    listing = subprocess.run(["ctest", "--preset", "win64", "--show-only=json-v1"], cwd=source, check=True,
-                             capture_output=True, text=True, timeout=60).stdout
     filters, own_targets, required, setups = {}, {}, {}, {}
-    build = (source / "build" / "win64").resolve()
-    for test in json.loads(listing)["tests"]:
+    build = (source / BUILD_DIR).resolve()
+    for test in listed_tests(source, "--test-dir", str(BUILD_DIR)):
         name = test["name"]
         own_targets[name] = set()
         for argument in test.get("command", []):
@@ -246,6 +250,13 @@ def read_tests(source):
         return found
 
     return filters, {name: sorted(targets_of(name, set())) for name in own_targets if own_targets[name]}
+
+
+def listed_tests(source, *selection):
+    """The CTest tests that `selection` (a build folder, or a test preset) names, as CTest lists them."""
+    listing = subprocess.run(["ctest", *selection, "--show-only=json-v1"], cwd=source, check=True,
+                             capture_output=True, text=True, timeout=60).stdout
+    return json.loads(listing)["tests"]
 
 
 def cases_run(output):
@@ -321,7 +332,7 @@ def main():
     sync_tree(source)
     started = time.monotonic()
     build_log = logs / "build.log"
-    if run(["cmake", "--preset", "win64"], source, build_log, FIRST_BUILD_SECONDS) != "passed":
+    if run(["cmake", "--preset", PRESET], source, build_log, FIRST_BUILD_SECONDS) != "passed":
         sys.exit(f"faults: the copy of the tree does not configure; see {build_log.relative_to(ROOT)}")
     own_filters, test_targets = read_tests(source)
 
@@ -330,10 +341,11 @@ def main():
         targets = sorted({target for test in tests for target in test_targets.get(test, [])})
         if any(test not in test_targets for test in tests):
             targets = []
-        return ["cmake", "--build", "--preset", "win64"] + (["--target"] + targets if targets else [])
+        return ["cmake", "--build", str(BUILD_DIR)] + (["--target"] + targets if targets else [])
 
     named_tests = [row["test"] for row in rows if row["line"] not in failed]
-    if run(build_command(named_tests), source, build_log, FIRST_BUILD_SECONDS) != "passed":
+    settings_tests = [] if args.only else [test["name"] for test in listed_tests(source, "--preset", PRESET)]
+    if run(build_command(named_tests + settings_tests), source, build_log, FIRST_BUILD_SECONDS) != "passed":
         sys.exit(f"faults: the copy of the tree does not build; see {build_log.relative_to(ROOT)}")
     print(f"built the copy in {time.monotonic() - started:.0f} s", flush=True)
     for row in rows:
@@ -341,6 +353,18 @@ def main():
             print(f"note    {row['fault']}: {row['test']} runs the cases of its command's own filter, "
                   f"{own_filters[row['test']]} (it overrides GTEST_FILTER); only failures within the row's, "
                   f"{row['filter']}, count", flush=True)
+
+    # The preset's own tests of the publisher's settings (not with --only, which asks for some rows).
+    settings_failed = False
+    if settings_tests:
+        settings_log = logs / "publisher-settings.log"
+        if run(["ctest", "--preset", PRESET], source, settings_log, TEST_SECONDS) == "passed":
+            print("passed  every publisher setting, unlike its default, reaches the copy's program and readme",
+                  flush=True)
+        else:
+            settings_failed = True
+            print("FAILED  the copy's tests of the publisher's settings; their output follows", flush=True)
+            print(settings_log.read_text(encoding="utf-8", errors="replace"), flush=True)
 
     def try_tests(tests, gtest_filter, log):
         """Runs the tests, in one session, with the filter; judge()'s verdict for any row among them."""
@@ -350,7 +374,7 @@ def main():
         junit.unlink(missing_ok=True)
         # Every test's whole output in the results: the failing case is read from it.
         names = "|".join(sorted(tests))
-        outcome = run(["ctest", "--preset", "win64", "-R", f"^({names})$", "--output-on-failure",
+        outcome = run(["ctest", "--test-dir", str(BUILD_DIR), "-R", f"^({names})$", "--output-on-failure",
                        "--output-junit", str(junit), "--test-output-size-passed", "10000000",
                        "--test-output-size-failed", "10000000"], source, log, TEST_SECONDS, env)
         return lambda row: judge(row, junit, outcome, set(tests))
@@ -397,7 +421,7 @@ def main():
         finally:
             target.write_bytes(pristine[row["file"]].encode("utf-8"))
 
-    return report(rows, failed, caught, args.table)
+    return report(rows, failed, caught, args.table) or int(settings_failed)
 
 
 def report(rows, failed, caught, table):
@@ -410,7 +434,7 @@ def report(rows, failed, caught, table):
 
 def stop_session():
     """Ends the copy's Wine session, which an interrupted CTest leaves running."""
-    session = ROOT / "build" / "faults" / "source" / "build" / "win64" / "wine"
+    session = ROOT / "build" / "faults" / "source" / BUILD_DIR / "wine"
     if (session / "xvfb.pid").exists():
         subprocess.run([str(ROOT / "scripts" / "wine-session.sh"), "stop", str(session)], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60, check=False)
