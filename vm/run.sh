@@ -3,7 +3,7 @@
 # and returns its exit code. The guest sees this machine's own root, read-only
 # with a memory layer over it and 32-bit Wine added, and this checkout, writable,
 # at its own path; the command starts in the checkout. One guest at a time per checkout.
-#   vm/run.sh [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...]
+#   vm/run.sh [--timeout SECONDS] [--memory MIB] [--processors N] COMMAND [ARGUMENT...]
 #   vm/run.sh --check-path    only says whether the guest can share this checkout's path
 set -euo pipefail
 checkout=$(realpath "$(dirname "$(realpath "$0")")/..")
@@ -11,7 +11,7 @@ checkout=$(realpath "$(dirname "$(realpath "$0")")/..")
 # every test in it to reach its own limit, one after the other (the build says how long that
 # is), and ten minutes more to boot and set up; so a test that hangs is reported by its own
 # limit. Half an hour before that build is configured.
-timeout=1800 memory=2048
+timeout=1800 memory=2048 processors=$(nproc)
 settings=$checkout/build/win32/wine/settings.sh
 if [ -f "$settings" ]; then
   timeout=$(. "$settings" && echo $((KALVOR_WINE_TESTS_SECONDS + 600)))
@@ -25,11 +25,12 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --timeout) timeout=$2; shift 2 ;;
     --memory) memory=$2; shift 2 ;;
+    --processors) processors=$2; shift 2 ;;
     --check-path) exit 0 ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--memory MIB] COMMAND [ARGUMENT...] | --check-path" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--memory MIB] [--processors N] COMMAND [ARGUMENT...] | --check-path" >&2; exit 2; }
 
 "$checkout/vm/prepare.sh"
 vm=$checkout/build/vm
@@ -42,7 +43,7 @@ echo >>"$job/command"
 
 # Software emulation: nested virtualisation is far slower here. SMAP off: with it on,
 # this qemu's emulation crashes the guest kernel as soon as a 32-bit program runs.
-qemu-system-x86_64 -accel tcg,thread=multi -cpu max,smap=off -smp "$(nproc)" -m "$memory" \
+qemu-system-x86_64 -accel tcg,thread=multi -cpu max,smap=off -smp "$processors" -m "$memory" \
   -kernel "$vm/vmlinuz" -initrd "$vm/initramfs.cpio.gz" \
   -append "console=ttyS0 quiet loglevel=1 panic=-1 rdinit=/init" \
   -nodefaults -display none -no-reboot -monitor none \
@@ -54,7 +55,7 @@ qemu-system-x86_64 -accel tcg,thread=multi -cpu max,smap=off -smp "$(nproc)" -m 
 guest=$!
 trap 'kill "$guest" 2>/dev/null || true' EXIT
 trap 'exit 130' INT TERM
-echo "vm: guest started (${memory} MiB, $(nproc) processors); its console follows"
+echo "vm: guest started (${memory} MiB, $processors processors); its console follows"
 
 # The console, as it is written, until the guest ends; the guest is ended after $timeout seconds.
 touch "$job/console.log"
