@@ -68,7 +68,7 @@ lane_win32() {
   echo "=== win32: checks of the executable file"
   ctest --preset win32 --label-exclude wine || status=1
   echo "=== win32: tests under 32-bit Wine, in the guest"
-  vm/run.sh bash vm/test-win32.sh || status=1
+  vm/run.sh --processors "$guest_processors" bash vm/test-win32.sh || status=1
   return $status
 }
 
@@ -171,13 +171,22 @@ alone=() beside=()
 for lane in "${lanes[@]}"; do
   if [ "$lane" = win32 ]; then alone+=("$lane"); else beside+=("$lane"); fi
 done
+# The guest's tests keep one processor busy at a time: a second one gains them little (on the build
+# machines, 128 s instead of 148 s for dialog_tests alone) and takes the core the other column
+# needs. Beside the win32 lane, which is the longest, the other column yields to it where both want
+# a core, as when it builds.
+guest_processors=$(nproc)
+beside_niceness=0
+if [ ${#alone[@]} -gt 0 ] && [ ${#beside[@]} -gt 0 ]; then
+  guest_processors=1 beside_niceness=10
+fi
 set -m
 if [ ${#alone[@]} -gt 0 ]; then
   run_column "${alone[@]}" &
   columns+=($!)
 fi
 if [ ${#beside[@]} -gt 0 ]; then
-  run_column "${beside[@]}" &
+  ( renice -n "$beside_niceness" -p "$BASHPID" >/dev/null && run_column "${beside[@]}" ) &
   columns+=($!)
 fi
 for column in "${columns[@]}"; do
