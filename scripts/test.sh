@@ -59,14 +59,15 @@ lane_win32() {
   # Configuring writes the session's settings, which the prefix is made with.
   cmake --preset win32 >/dev/null || return 1
   local guest_log=$logs/win32-guest-setup.log
-  { vm/prepare.sh && vm/prefix.sh; } >"$guest_log" 2>&1 &
-  local guest_setup=$! status=0
-  cmake --build --preset win32 || status=1
-  wait "$guest_setup" || status=1
+  vm/prefix.sh >"$guest_log" 2>&1 &
+  local guest_setup=$! built=yes guest_ready=yes status=0
+  cmake --build --preset win32 || built=no
+  wait "$guest_setup" || guest_ready=no
   cat "$guest_log"
-  [ $status -eq 0 ] || return 1
+  [ $built = yes ] || return 1
   echo "=== win32: checks of the executable file"
   ctest --preset win32 --label-exclude wine || status=1
+  [ $guest_ready = yes ] || { echo "=== win32: the guest could not be prepared: its output is above"; return 1; }
   echo "=== win32: tests under 32-bit Wine, in the guest"
   vm/run.sh --processors "$guest_processors" bash vm/test-win32.sh || status=1
   return $status
