@@ -2,7 +2,7 @@
 # Makes the 32-bit Wine prefix of the win32 session (build/win32/wine) on this machine, where its
 # kernel runs 32-bit programs: in seconds, where the emulated guest takes minutes. It runs the
 # guest's own 32-bit Wine (vm/prepare.sh) in a private view of /usr/lib and /usr/share, each laid
-# over with it as the guest lays its root, so that the prefix is the one the guest would make.
+# over with it as the guest lays its root: the same Wine, at the same paths, as the guest runs.
 # Where the kernel refuses 32-bit programs, or the view cannot be made, it says so and leaves the
 # prefix to the guest (vm/test-win32.sh). Nothing it runs writes outside the checkout's build/.
 #   vm/prefix.sh    (after the win32 preset is configured, which writes the session's settings)
