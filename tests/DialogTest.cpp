@@ -516,8 +516,11 @@ TEST_P(KeyboardAfterUpdateTest, GoesOnFromUpdate)
         ::SetDlgItemTextW(d.Dialog(), IDC_SHOWA_YEAR, L"1");
         const DialogDriver::RowTexts shown{L"1989", L"-29", L"1", L"1"};
 
-        for (const Step& step : key.steps)
+        for (std::size_t i = 0; i < key.steps.size(); ++i)
         {
+            // Only the last step may end the dialog: a key after the end would reach nothing.
+            ASSERT_FALSE(d.HasEnded()) << "the dialog had ended before step " << i + 1;
+            const Step& step = key.steps[i];
             switch (step.kind)
             {
             case Step::Kind::Key:
