@@ -1,86 +1,198 @@
 #!/usr/bin/env python3
 """Writes the release's readme as Windows editors expect it: UTF-8 with a byte order mark, CRLF line
-ends, and no line wider than 70 columns, a full-width character counting two. Notepad does not wrap
-by default. The template is wrapped by hand; what the build's settings put in it is wrapped here, by
-the rules of Japanese text: a line may break between any two Japanese characters, but not before a
-closing bracket, a comma, a full stop or a small kana, nor after an opening bracket; a run of other
-characters breaks only at a blank. A continued line keeps the indentation of the list item it
-continues.
+ends, and lines within the readme's width in columns, a full-width character counting two. Notepad
+does not wrap by default. The template is wrapped by hand; what the build's settings put in it is
+wrapped here, as a Japanese writer wraps it:
+- A line breaks between two phrases (文節), which BudouX finds (phrases.js), after full-width
+  punctuation, or at a blank; it breaks after 、 or 。 or at a blank where one is near the line's
+  end.
+- No line begins with a closing bracket, 、, 。 or a small kana, and none ends with an opening
+  bracket.
+- A run of printable ASCII characters (a word, a number, an address) never breaks: one wider than a
+  line is written whole, on a line of its own.
+- A continued line keeps the indentation of the list item it continues.
+- The last line is not a short leftover, where an earlier break can give it more.
+- Only a phrase wider than a line breaks inside, between two of its Japanese characters.
+It also says which characters Shift_JIS (code page 932) cannot hold: a Japanese site that copies
+the readme into its pages shows them garbled.
 
-    wrap-readme.py IN OUT
+    wrap-readme.py --node NODE --budoux DIR --columns N IN OUT
 """
+import argparse
+import json
 import re
+import subprocess
 import sys
 import unicodedata
+from pathlib import Path
 
-COLUMNS = 70
 # Characters that may not begin a line, and those that may not end one.
 NO_LINE_START = set("、。，．・：；？！ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ）」』】〕〉》")
 NO_LINE_END = set("（「『【〔〈《")
-# Where a phrase ends: a line preferably breaks there, when that leaves it at most PHRASE_SLACK
-# columns short.
+# Where a phrase ends at a comma, a full stop or a blank, a line preferably breaks there, when that
+# leaves it at most PHRASE_SLACK columns short.
 PHRASE_ENDS = set("、。 ")
 PHRASE_SLACK = 16
+# A paragraph's last line holds at least ORPHAN columns where an earlier break, in the second half of
+# the line before it, leaves that many: a short leftover alone on a line reads as a fault.
+ORPHAN = 16
 # A list item's mark: its continued lines begin under the text that follows it.
 ITEM_MARK = re.compile(r"^( *(?:・|□ |■ |\d+\. )?)")
+# Full-width punctuation, after which a line may break inside a phrase too (配布元：https://…).
+PUNCTUATION_ENDS = set("、。，．：；？！）」』】〕〉》")
+# What never breaks inside: a run of printable ASCII characters.
+UNBREAKABLE = re.compile(r"[\x21-\x7e]+")
 
 
 def columns(text):
     """The width of a text in a Japanese editor's columns: full-width and ambiguous characters
-    (such as ■) take two."""
+    (such as ■ and ©) take two."""
     return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in text)
 
 
-def units(text):
-    """The text in pieces that never break inside: a blank, a run of other narrow characters, or
-    one wide character."""
-    return re.findall(r" |[\x21-\x7e]+|.", text)
+def pieces_of(phrases):
+    """A line's phrases in pieces that never break inside: a blank, a run of printable ASCII
+    characters, or the Japanese text of a phrase between them. A piece that is a phrase's last
+    is marked, as a line may break after it."""
+    pieces = []
+    for phrase in phrases:
+        parts = [part for part in re.split(r"( |[\x21-\x7e]+)", phrase) if part]
+        pieces += [(part, index == len(parts) - 1) for index, part in enumerate(parts)]
+    return pieces
 
 
-def wrap(line):
-    if columns(line) <= COLUMNS:
+def breakable(before, after, phrase_end):
+    """Whether a line may end with the piece `before` and the next begin with `after`."""
+    if before == " " or after == " ":
+        return True
+    if after[0] in NO_LINE_START or before[-1] in NO_LINE_END:
+        return False
+    if UNBREAKABLE.fullmatch(before) and UNBREAKABLE.fullmatch(after):
+        return False
+    return phrase_end or before[-1] in PUNCTUATION_ENDS
+
+
+def characters(piece):
+    """A piece wider than a line, in the pieces it may break into: an ASCII run stays whole; Japanese
+    text splits into its characters, every break between them a phrase's end."""
+    if UNBREAKABLE.fullmatch(piece):
+        return [(piece, True)]
+    return [(character, True) for character in piece]
+
+
+def wrap(line, phrases, width):
+    """The line in lines of at most `width` columns, but where a piece that cannot break is wider."""
+    if columns(line) <= width:
         return [line]
     indent = " " * columns(ITEM_MARK.match(line).group(1))
-    pieces = units(line)
+    pieces = []
+    for piece, phrase_end in pieces_of(phrases):
+        if columns(indent + piece) > width:
+            parts = characters(piece)
+            parts[-1] = (parts[-1][0], phrase_end)
+            pieces += parts
+        else:
+            pieces.append((piece, phrase_end))
+    texts = [piece for piece, _ in pieces]
     lines, current, start = [], "", 0
     while start < len(pieces):
         # The longest run of pieces from `start` that fits and ends where a break is allowed; or,
-        # where one nearly as long ends a phrase (at a comma, a full stop or a blank), that one.
-        end, width, fit, phrase = start, columns(current), None, None
-        while end < len(pieces) and width + columns(pieces[end]) <= COLUMNS:
-            width += columns(pieces[end])
+        # where one nearly as long ends at a comma, a full stop or a blank, that one.
+        end, used, fit, preferred = start, columns(current), None, None
+        while end < len(pieces) and used + columns(texts[end]) <= width:
+            used += columns(texts[end])
             end += 1
-            if end == len(pieces) or breakable(pieces[end - 1], pieces[end]):
+            if end == len(pieces) or breakable(texts[end - 1], texts[end], pieces[end - 1][1]):
                 fit = end
-                if pieces[end - 1][-1] in PHRASE_ENDS and width > COLUMNS - PHRASE_SLACK:
-                    phrase = end
-        if end < len(pieces) and phrase is not None:
-            fit = phrase
+                if texts[end - 1][-1] in PHRASE_ENDS and used > width - PHRASE_SLACK:
+                    preferred = end
+        if end < len(pieces) and preferred is not None:
+            fit = preferred
+        if fit is not None and fit < len(pieces) and columns(indent + "".join(texts[fit:]).lstrip(" ")) <= width:
+            fit = longer_last_line(pieces, start, fit, current, indent, width)
         if fit is None:
-            fit = max(end, start + 1)  # a piece wider than a line stands alone
-        lines.append((current + "".join(pieces[start:fit])).rstrip(" "))
+            # Nothing fits that may end a line: the first place after `start` where one may end,
+            # however wide.
+            fit = start + 1
+            while fit < len(pieces) and not breakable(texts[fit - 1], texts[fit], pieces[fit - 1][1]):
+                fit += 1
+        lines.append((current + "".join(texts[start:fit])).rstrip(" "))
         start = fit
-        while start < len(pieces) and pieces[start] == " ":
+        while start < len(pieces) and texts[start] == " ":
             start += 1
         current = indent
     return lines
 
 
-def breakable(before, after):
-    """Whether a line may end after `before` and the next begin with `after`."""
-    if after == " " or before == " ":
+def longer_last_line(pieces, start, fit, current, indent, width):
+    """Where the line before the last ends, `fit` moved earlier when that gives the last line at
+    least ORPHAN columns and leaves this one at least half the width."""
+    texts = [piece for piece, _ in pieces]
+    if columns("".join(texts[fit:]).strip(" ")) >= ORPHAN:
+        return fit
+    for earlier in range(fit - 1, start, -1):
+        line = current + "".join(texts[start:earlier]).rstrip(" ")
+        if columns(line) < width // 2:
+            break
+        rest = indent + "".join(texts[earlier:]).strip(" ")
+        if breakable(texts[earlier - 1], texts[earlier], pieces[earlier - 1][1]) and columns(rest) <= width:
+            if columns(rest) - len(indent) >= ORPHAN:
+                return earlier
+    return fit
+
+
+def phrases_of(texts, node, budoux):
+    """Each text's phrases, from BudouX."""
+    helper = Path(__file__).with_name("phrases.js")
+    result = subprocess.run([node, str(helper), budoux], input=json.dumps(texts), capture_output=True,
+                            text=True, encoding="utf-8", check=False)
+    if result.returncode != 0:
+        sys.exit(f"wrap-readme.py: {helper.name} failed (is BudouX in {budoux}? "
+                 f"scripts/install-deps.sh installs it):\n{result.stderr}")
+    return json.loads(result.stdout)
+
+
+def wrap_text(text, width, node, budoux):
+    """The text's lines, each within `width` columns but where a piece that cannot break is wider."""
+    lines = text.splitlines()
+    long_lines = [line for line in lines if columns(line) > width]
+    phrases = dict(zip(long_lines, phrases_of(long_lines, node, budoux))) if long_lines else {}
+    return [wrapped for line in lines for wrapped in wrap(line, phrases.get(line), width)]
+
+
+def outside_shift_jis(lines):
+    """A warning for each line with characters that Shift_JIS (code page 932) cannot hold."""
+    warnings = []
+    for number, line in enumerate(lines, 1):
+        missing = sorted({c for c in line if not can_encode(c)})
+        if missing:
+            warnings.append(f"line {number} has {' '.join(missing)}, which Shift_JIS (code page 932) cannot "
+                            f"hold: a site that copies the readme into its pages shows them garbled ({line})")
+    return warnings
+
+
+def can_encode(character):
+    try:
+        character.encode("cp932")
         return True
-    if after[0] in NO_LINE_START or before[-1] in NO_LINE_END:
+    except UnicodeEncodeError:
         return False
-    return not (before.isascii() and after.isascii())
 
 
 def main():
-    source, target = sys.argv[1:]
-    text = open(source, encoding="utf-8-sig").read()
-    lines = [wrapped for line in text.splitlines() for wrapped in wrap(line)]
-    with open(target, "w", encoding="utf-8-sig", newline="\r\n") as out:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--node", required=True, help="the Node.js program that runs BudouX")
+    parser.add_argument("--budoux", required=True, help="the folder of the BudouX package")
+    parser.add_argument("--columns", type=int, required=True, help="the widest line, in columns")
+    parser.add_argument("source")
+    parser.add_argument("target")
+    args = parser.parse_args()
+    text = open(args.source, encoding="utf-8-sig").read()
+    lines = wrap_text(text, args.columns, args.node, args.budoux)
+    with open(args.target, "w", encoding="utf-8-sig", newline="\r\n") as out:
         out.write("\n".join(lines) + "\n")
+    for warning in outside_shift_jis(lines):
+        print(warning)
 
 
 if __name__ == "__main__":

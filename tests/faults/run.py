@@ -332,7 +332,9 @@ def main():
     sync_tree(source)
     started = time.monotonic()
     build_log = logs / "build.log"
-    if run(["cmake", "--preset", PRESET], source, build_log, FIRST_BUILD_SECONDS) != "passed":
+    # The copy wraps its readme with the BudouX that scripts/install-deps.sh unpacked in this checkout.
+    configure = ["cmake", "--preset", PRESET, f"-DKALVOR_BUDOUX_DIR={ROOT / 'build' / 'deps' / 'budoux'}"]
+    if run(configure, source, build_log, FIRST_BUILD_SECONDS) != "passed":
         sys.exit(f"faults: the copy of the tree does not configure; see {build_log.relative_to(ROOT)}")
     own_filters, test_targets = read_tests(source)
 

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The readme's wrapper (res/wrap-readme.py) on texts that a publisher's settings may bring: each
+text and the lines, within 70 columns, that a Japanese writer would break it into.
+
+    wrap_readme_test.py --node NODE --budoux DIR
+"""
+import argparse
+import importlib.util
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+COLUMNS = 70
+# A katakana compound of 34 characters (68 columns), which BudouX keeps as one phrase: what
+# follows it in a text of one phrase falls at the line's end.
+COMPOUND = "ソフトウェアアップデートインフォメーションセンターダウンロードページ"
+
+CASES = [
+    # (what the case shows, the text, the lines it must give)
+    ("a line breaks between phrases, not inside a word",
+     "配布元の Web ページでは最新版のダウンロードと使い方の説明と不具合のご報告の受け付けを行っています。",
+     ["配布元の Web ページでは最新版のダウンロードと使い方の説明と不具合の",
+      "ご報告の受け付けを行っています。"]),
+    ("a line breaks after 、 or 。 near its end",
+     "本ソフトウェアはフリーソフトウェアです。個人・法人を問わず、無料でお使いいただけます。"
+     "転載・再配布は自由ですが、内容を変えず、この説明書を添えてください。",
+     ["本ソフトウェアはフリーソフトウェアです。個人・法人を問わず、",
+      "無料でお使いいただけます。転載・再配布は自由ですが、内容を変えず、",
+      "この説明書を添えてください。"]),
+    ("no short leftover alone on the last line",
+     "ご意見や不具合のご報告は、配布元の Web ページのフォームからお寄せください。",
+     ["ご意見や不具合のご報告は、配布元の Web ページのフォームから",
+      "お寄せください。"]),
+    ("no line begins with a long vowel mark",
+     COMPOUND + "データベースサーバー",
+     [COMPOUND, "データベースサーバー"]),
+    ("no line begins with a small kana",
+     COMPOUND + "ショッピングモール",
+     [COMPOUND, "ショッピングモール"]),
+    ("no line begins with a closing bracket",
+     "「" + COMPOUND + "」をご覧ください。",
+     ["「ソフトウェアアップデートインフォメーションセンターダウンロードペー",
+      "ジ」をご覧ください。"]),
+    ("no line ends with an opening bracket",
+     COMPOUND + "【重要】お知らせ",
+     [COMPOUND, "【重要】お知らせ"]),
+    ("a list item's continued lines begin under its text",
+     "1. 年を入力して「更新」ボタンを押すと、ほかの 3 つの欄がそれぞれの暦に変わり、変換元の欄は入力したままです。",
+     ["1. 年を入力して「更新」ボタンを押すと、ほかの 3 つの欄がそれぞれの暦に",
+      "   変わり、変換元の欄は入力したままです。"]),
+    ("a word of Latin letters breaks only at a blank",
+     "Copyright (C) 2019-2026 Wareki Software Studio. All rights reserved worldwide.",
+     ["Copyright (C) 2019-2026 Wareki Software Studio. All rights",
+      "reserved worldwide."]),
+    ("an address wider than a line is written whole, on a line of its own",
+     "配布元：https://kalvor-app.test/download/software/japanese-calendar/kalvor/latest.html?from=readme",
+     ["配布元：",
+      "https://kalvor-app.test/download/software/japanese-calendar/kalvor/latest.html?from=readme"]),
+]
+
+
+def load_wrapper():
+    spec = importlib.util.spec_from_file_location("wrap_readme", ROOT / "res" / "wrap-readme.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--node", required=True)
+    parser.add_argument("--budoux", required=True)
+    args = parser.parse_args()
+    wrapper = load_wrapper()
+    failed = 0
+    for name, text, expected in CASES:
+        lines = wrapper.wrap_text(text, COLUMNS, args.node, args.budoux)
+        if lines == expected:
+            print(f"passed  {name}")
+            continue
+        failed += 1
+        print(f"FAILED  {name}:\n  gave      {lines}\n  expected  {expected}")
+    print(f"{len(CASES) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
