@@ -3,16 +3,17 @@
 ends, and lines within the readme's width in columns, a full-width character counting two. Notepad
 does not wrap by default. The template is wrapped by hand; what the build's settings put in it is
 wrapped here, as a Japanese writer wraps it:
-- A line breaks between two phrases (文節), which BudouX finds (phrases.js), after full-width
-  punctuation, or at a blank; it breaks after 、 or 。 or at a blank where one is near the line's
-  end.
+- A line breaks between two phrases (文節), which BudouX finds (phrases.js), or after full-width
+  punctuation; in Latin text, at a blank. A blank inside a phrase (「Enter キー」, 「3 つ」) holds.
+  A line breaks after 、 or 。 or at a blank where one is near the line's end.
 - No line begins with a closing bracket, 、, 。 or a small kana, and none ends with an opening
   bracket.
 - A run of printable ASCII characters (a word, a number, an address) never breaks: one wider than a
   line is written whole, on a line of its own.
 - A continued line keeps the indentation of the list item it continues.
 - The last line is not a short leftover, where an earlier break can give it more.
-- Only a phrase wider than a line breaks inside, between two of its Japanese characters.
+- Only a phrase wider than a line breaks inside: at its blanks, and between two of its Japanese
+  characters.
 It also says which characters Shift_JIS (code page 932) cannot hold: a Japanese site that copies
 the readme into its pages shows them garbled.
 
@@ -50,34 +51,37 @@ def columns(text):
     return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in text)
 
 
-def pieces_of(phrases):
-    """A line's phrases in pieces that never break inside: a blank, a run of printable ASCII
-    characters, or the Japanese text of a phrase between them. A piece that is a phrase's last
-    is marked, as a line may break after it."""
+def pieces_of(phrases, room):
+    """A line's phrases in pieces that never break inside (a blank, a run of printable ASCII
+    characters, or the Japanese text between them), each with whether the phrases let a line break
+    before it: between two phrases, after full-width punctuation, and at a blank between two words
+    of Latin letters. A phrase wider than `room` also breaks at its blanks and between its Japanese
+    characters."""
     pieces = []
     for phrase in phrases:
         parts = [part for part in re.split(r"( |[\x21-\x7e]+)", phrase) if part]
-        pieces += [(part, index == len(parts) - 1) for index, part in enumerate(parts)]
+        if columns(phrase) > room:
+            for part in parts:
+                whole = part == " " or UNBREAKABLE.fullmatch(part)
+                pieces += [(part, True)] if whole else [(character, True) for character in part]
+            continue
+        latin = phrase.isascii()
+        for index, part in enumerate(parts):
+            before = parts[index - 1] if index else ""
+            allowed = (not before or (latin and " " in (part, before)) or before[-1] in PUNCTUATION_ENDS)
+            pieces.append((part, allowed))
     return pieces
 
 
-def breakable(before, after, phrase_end):
+def may_break(before, after, allowed):
     """Whether a line may end with the piece `before` and the next begin with `after`."""
+    if not allowed:
+        return False
     if before == " " or after == " ":
         return True
     if after[0] in NO_LINE_START or before[-1] in NO_LINE_END:
         return False
-    if UNBREAKABLE.fullmatch(before) and UNBREAKABLE.fullmatch(after):
-        return False
-    return phrase_end or before[-1] in PUNCTUATION_ENDS
-
-
-def characters(piece):
-    """A piece wider than a line, in the pieces it may break into: an ASCII run stays whole; Japanese
-    text splits into its characters, every break between them a phrase's end."""
-    if UNBREAKABLE.fullmatch(piece):
-        return [(piece, True)]
-    return [(character, True) for character in piece]
+    return not (UNBREAKABLE.fullmatch(before) and UNBREAKABLE.fullmatch(after))
 
 
 def wrap(line, phrases, width):
@@ -85,15 +89,10 @@ def wrap(line, phrases, width):
     if columns(line) <= width:
         return [line]
     indent = " " * columns(ITEM_MARK.match(line).group(1))
-    pieces = []
-    for piece, phrase_end in pieces_of(phrases):
-        if columns(indent + piece) > width:
-            parts = characters(piece)
-            parts[-1] = (parts[-1][0], phrase_end)
-            pieces += parts
-        else:
-            pieces.append((piece, phrase_end))
-    texts = [piece for piece, _ in pieces]
+    pieces = pieces_of(phrases, width - len(indent))
+    texts = [text for text, _ in pieces]
+    # breaks[i]: whether a line may begin with piece i.
+    breaks = [False] + [may_break(texts[i - 1], texts[i], pieces[i][1]) for i in range(1, len(pieces))] + [True]
     lines, current, start = [], "", 0
     while start < len(pieces):
         # The longest run of pieces from `start` that fits and ends where a break is allowed; or,
@@ -102,20 +101,17 @@ def wrap(line, phrases, width):
         while end < len(pieces) and used + columns(texts[end]) <= width:
             used += columns(texts[end])
             end += 1
-            if end == len(pieces) or breakable(texts[end - 1], texts[end], pieces[end - 1][1]):
+            if breaks[end]:
                 fit = end
                 if texts[end - 1][-1] in PHRASE_ENDS and used > width - PHRASE_SLACK:
                     preferred = end
         if end < len(pieces) and preferred is not None:
             fit = preferred
-        if fit is not None and fit < len(pieces) and columns(indent + "".join(texts[fit:]).lstrip(" ")) <= width:
-            fit = longer_last_line(pieces, start, fit, current, indent, width)
         if fit is None:
-            # Nothing fits that may end a line: the first place after `start` where one may end,
-            # however wide.
-            fit = start + 1
-            while fit < len(pieces) and not breakable(texts[fit - 1], texts[fit], pieces[fit - 1][1]):
-                fit += 1
+            # Nothing fits that may end a line: up to the first place where one may end, however wide.
+            fit = next(i for i in range(start + 1, len(pieces) + 1) if breaks[i])
+        elif fit < len(pieces) and columns(indent + "".join(texts[fit:]).strip(" ")) <= width:
+            fit = longer_last_line(texts, breaks, start, fit, current, indent, width)
         lines.append((current + "".join(texts[start:fit])).rstrip(" "))
         start = fit
         while start < len(pieces) and texts[start] == " ":
@@ -124,20 +120,17 @@ def wrap(line, phrases, width):
     return lines
 
 
-def longer_last_line(pieces, start, fit, current, indent, width):
-    """Where the line before the last ends, `fit` moved earlier when that gives the last line at
+def longer_last_line(texts, breaks, start, fit, current, indent, width):
+    """Where the line before the last ends: `fit`, or an earlier break that gives the last line at
     least ORPHAN columns and leaves this one at least half the width."""
-    texts = [piece for piece, _ in pieces]
     if columns("".join(texts[fit:]).strip(" ")) >= ORPHAN:
         return fit
     for earlier in range(fit - 1, start, -1):
-        line = current + "".join(texts[start:earlier]).rstrip(" ")
-        if columns(line) < width // 2:
+        if columns(current + "".join(texts[start:earlier]).rstrip(" ")) < width // 2:
             break
-        rest = indent + "".join(texts[earlier:]).strip(" ")
-        if breakable(texts[earlier - 1], texts[earlier], pieces[earlier - 1][1]) and columns(rest) <= width:
-            if columns(rest) - len(indent) >= ORPHAN:
-                return earlier
+        rest = columns("".join(texts[earlier:]).strip(" "))
+        if breaks[earlier] and len(indent) + rest <= width and rest >= ORPHAN:
+            return earlier
     return fit
 
 
