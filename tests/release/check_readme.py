@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Checks the release's readme as the build wrote it, the file that the archive ships: UTF-8 with
-its byte order mark and CRLF line ends only, no line wider than Notepad shows without scrolling,
-every placeholder of its template filled with its value in this build (from the build's cache, or
-given), and the publisher's settings among them.
+its byte order mark and CRLF line ends only, no line wider than Notepad shows without scrolling, no
+character that Shift_JIS cannot hold, every placeholder of its template filled with its value in
+this build (from the build's cache, or given), the publisher's settings among them, and a history
+whose newest entry is the version built.
 
-    check_readme.py README --template TEMPLATE --cache CMakeCache.txt [--value NAME=TEXT]...
-                    --shows SETTING...
+    check_readme.py README --template TEMPLATE --cache CMakeCache.txt --version VERSION
+                    [--value NAME=TEXT]... --shows SETTING...
 """
 import argparse
+import datetime
 import re
 import sys
 import unicodedata
@@ -19,6 +21,12 @@ COLUMNS = 70
 
 def columns(line):
     return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in line)
+
+
+# The history's heading, and each entry's first line: its date and its version. What changed follows
+# it, an item (・) a change.
+HISTORY = "■ 更新履歴"
+ENTRY = re.compile(r"^(\d{4})/(\d{2})/(\d{2})　Ver\.(\d+(?:\.\d+)*)$")
 
 
 def blanks_removed(text):
@@ -37,11 +45,56 @@ def cached(cache):
     return values
 
 
+def history_faults(lines, version):
+    """What is wrong with the history: the version built must have the newest entry, each entry a
+    real date and at least one change, newest first."""
+    if HISTORY not in lines:
+        return [f"no history: a heading {HISTORY}, then an entry for each version"]
+    entries = []  # (date, version numbers, changes)
+    for line in lines[lines.index(HISTORY) + 1:]:
+        if line.startswith("■"):
+            break
+        entry = ENTRY.match(line)
+        if entry:
+            try:
+                date = datetime.date(*map(int, entry.group(1, 2, 3)))
+            except ValueError:
+                return [f"the history's entry '{line}' has no real date"]
+            entries.append((date, tuple(map(int, entry.group(4).split("."))), []))
+        elif line.startswith("・") and entries:
+            entries[-1][2].append(line)
+    built = tuple(map(int, version.split(".")))
+    if not entries or entries[0][1] != built:
+        newest = ".".join(map(str, entries[0][1])) if entries else "none"
+        return [f"the history has no entry for {version}, the version built (its newest is {newest}): add one "
+                f"at the top of {HISTORY} in res/readme.txt.in, the day the version was raised and what "
+                f"changed, as 'YYYY/MM/DD　Ver.{version}' and then a line '・…' for each change"]
+    faults = [f"the history's entry for {'.'.join(map(str, numbers))} says nothing of what changed"
+              for _, numbers, changes in entries if not changes]
+    for newer, older in zip(entries, entries[1:]):
+        if not (newer[1] > older[1] and newer[0] >= older[0]):
+            faults.append(f"the history is not newest first: {'.'.join(map(str, newer[1]))} ({newer[0]}) "
+                          f"stands above {'.'.join(map(str, older[1]))} ({older[0]})")
+    return faults
+
+
+def outside_shift_jis(line):
+    """The characters of a line that Shift_JIS (code page 932, Japanese Windows') cannot hold."""
+    missing = []
+    for character in line:
+        try:
+            character.encode("cp932")
+        except UnicodeEncodeError:
+            missing.append(character)
+    return missing
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("readme")
     parser.add_argument("--template", required=True)
     parser.add_argument("--cache", required=True)
+    parser.add_argument("--version", required=True, help="the version built, which the history must have")
     parser.add_argument("--value", action="append", default=[], help="NAME=TEXT of a variable not in the cache")
     parser.add_argument("--shows", nargs="+", required=True, help="the settings that the readme must show")
     args = parser.parse_args()
@@ -59,9 +112,15 @@ def main():
         faults.append(f"{bare} line ends are not CRLF")
     if not text.endswith("\r\n"):
         faults.append("the last line has no line end")
-    for number, line in enumerate(text.splitlines(), 1):
+    lines = text.splitlines()
+    for number, line in enumerate(lines, 1):
         if columns(line) > COLUMNS:
             faults.append(f"line {number} is {columns(line)} columns wide, more than {COLUMNS}: {line}")
+        missing = outside_shift_jis(line)
+        if missing:
+            faults.append(f"line {number} has {' '.join(missing)}, which Shift_JIS cannot hold: a Japanese "
+                          f"site that copies the readme shows it garbled: {line}")
+    faults += history_faults(lines, args.version)
 
     # The build fills a placeholder that names no variable with nothing: each must have its value.
     values = cached(args.cache)
@@ -78,7 +137,8 @@ def main():
         print(f"{args.readme}: {fault}")
     if not faults:
         print(f"{args.readme}: UTF-8 with its byte order mark, CRLF line ends, lines within {COLUMNS} "
-              f"columns, and the values of {', '.join(placeholders)}")
+              f"columns in Shift_JIS's characters, the values of {', '.join(placeholders)}, and the history of "
+              f"{args.version}")
     return 1 if faults else 0
 
 
