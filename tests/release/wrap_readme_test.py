@@ -48,6 +48,10 @@ CASES = [
      "1. 年を入力して「更新」ボタンを押すと、ほかの 3 つの欄がそれぞれの暦に変わり、変換元の欄は入力したままです。",
      ["1. 年を入力して「更新」ボタンを押すと、ほかの 3 つの欄がそれぞれの暦に",
       "   変わり、変換元の欄は入力したままです。"]),
+    ("a blank inside a phrase holds: the publisher line stays whole",
+     "欄の下には「更新」ボタンと「終了」ボタンがあり、その下の右側の「2019 example.com」をクリックすると開きます。",
+     ["欄の下には「更新」ボタンと「終了」ボタンがあり、その下の右側の",
+      "「2019 example.com」をクリックすると開きます。"]),
     ("a word of Latin letters breaks only at a blank",
      "Copyright (C) 2019-2026 Wareki Software Studio. All rights reserved worldwide.",
      ["Copyright (C) 2019-2026 Wareki Software Studio. All rights",
@@ -56,6 +60,12 @@ CASES = [
      "配布元：https://kalvor-app.test/download/software/japanese-calendar/kalvor/latest.html?from=readme",
      ["配布元：",
       "https://kalvor-app.test/download/software/japanese-calendar/kalvor/latest.html?from=readme"]),
+]
+
+# Lines, and the characters in them that a warning must name: those that Shift_JIS cannot hold.
+SHIFT_JIS_CASES = [
+    ("Copyright © 2019-2026 和暦ソフト工房", "©"),
+    ("～ ① ㈱ ・ ■ Copyright (C) 2019 和暦ソフト工房", None),
 ]
 
 
@@ -80,7 +90,15 @@ def main():
             continue
         failed += 1
         print(f"FAILED  {name}:\n  gave      {lines}\n  expected  {expected}")
-    print(f"{len(CASES) - failed} passed, {failed} failed")
+    for line, named in SHIFT_JIS_CASES:
+        warnings = wrapper.outside_shift_jis([line])
+        if (named is None and not warnings) or (named is not None and len(warnings) == 1 and named in warnings[0]):
+            print(f"passed  the warning of characters outside Shift_JIS: {line}")
+            continue
+        failed += 1
+        print(f"FAILED  the warning of characters outside Shift_JIS: {line}: gave {warnings}, expected "
+              f"{'none' if named is None else 'one naming ' + named}")
+    print(f"{len(CASES) + len(SHIFT_JIS_CASES) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
