@@ -12,8 +12,8 @@ wrapped here, as a Japanese writer wraps it:
   line is written whole, on a line of its own.
 - A continued line keeps the indentation of the list item it continues.
 - The last line is not a short leftover, where an earlier break can give it more.
-- Only a phrase wider than a line breaks inside: at its blanks, and between two of its Japanese
-  characters.
+- Only a phrase wider than a line breaks inside: between any two of its characters, but inside a
+  run of printable ASCII.
 It also says which characters Shift_JIS (code page 932) cannot hold: a Japanese site that copies
 the readme into its pages shows them garbled.
 
@@ -55,15 +55,13 @@ def pieces_of(phrases, room):
     """A line's phrases in pieces that never break inside (a blank, a run of printable ASCII
     characters, or the Japanese text between them), each with whether the phrases let a line break
     before it: between two phrases, after full-width punctuation, and at a blank between two words
-    of Latin letters. A phrase wider than `room` also breaks at its blanks and between its Japanese
-    characters."""
+    of Latin letters. A phrase wider than `room` may break anywhere, in pieces of one character,
+    but between two printable ASCII characters (may_break)."""
     pieces = []
     for phrase in phrases:
         parts = [part for part in re.split(r"( |[\x21-\x7e]+)", phrase) if part]
         if columns(phrase) > room:
-            for part in parts:
-                whole = part == " " or UNBREAKABLE.fullmatch(part)
-                pieces += [(part, True)] if whole else [(character, True) for character in part]
+            pieces += [(character, True) for character in phrase]
             continue
         latin = phrase.isascii()
         for index, part in enumerate(parts):
