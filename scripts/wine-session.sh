@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops the Wine session that the Windows tests run in:
-#   wine-session.sh prefix DIR [win32|win64]  create the prefix, once
-#   wine-session.sh start DIR [win32|win64]   the same, then start Xvfb and a persistent wineserver
+#   wine-session.sh prefix DIR [win32|win64]  start Xvfb, make the prefix unless it is up to date,
+#                                             then end both
+#   wine-session.sh start DIR [win32|win64]   start Xvfb, make the prefix unless it is up to date,
+#                                             then start a persistent wineserver
 #   wine-session.sh stop DIR                  end the wineserver and Xvfb
 # The session gets its own Xvfb display, so tests never open windows on the user's
 # screen; with KALVOR_DISPLAY set, it uses that display instead.

@@ -4,7 +4,8 @@
 # guest's own 32-bit Wine (vm/prepare.sh) in a private view of /usr/lib and /usr/share, each laid
 # over with it as the guest lays its root: the same Wine, at the same paths, as the guest runs.
 # Where the kernel refuses 32-bit programs, or the view cannot be made, it says so and leaves the
-# prefix to the guest (vm/test-win32.sh). Nothing it runs writes outside the checkout's build/.
+# prefix to the guest (vm/test-win32.sh). Nothing it runs writes outside the checkout's build/, but
+# the sockets and lock files of the X display and the wineserver, which go under /tmp.
 #   vm/prefix.sh    (after the win32 preset is configured, which writes the session's settings)
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
