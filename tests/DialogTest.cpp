@@ -407,6 +407,24 @@ TEST(KalvorDialogTest, TabVisitsTheFieldsAndButtonsInOrderAndSkipsADisabledUpdat
     });
 }
 
+// Tab from the field typed in to Update arms each field it passes: Update converts from the last
+// one, Showa, and the year typed is overwritten with the conversion.
+TEST(KalvorDialogTest, TabToUpdateConvertsFromTheLastFieldPassed)
+{
+    DialogDriver::Run([](DialogDriver& d) {
+        ::SetDlgItemTextW(d.Dialog(), IDC_SHOWA_YEAR, L"100");
+        d.Click(IDC_REIWA_YEAR);
+        d.TypeOver(L"5");
+        d.Press(VK_TAB);
+        d.Press(VK_TAB);
+        EXPECT_EQ(d.MarkedRow(), CalendarShowa);
+        d.Press(VK_TAB);
+        ASSERT_EQ(d.FocusedId(), IDOK);
+        d.Press(VK_RETURN);
+        EXPECT_EQ(d.FieldTexts(), (DialogDriver::RowTexts{L"2025", L"7", L"37", L"100"}));
+    });
+}
+
 TEST(KalvorDialogTest, UpdateNeverEndsTheDialog)
 {
     const INT_PTR result = DialogDriver::Run([](DialogDriver& d) {
