@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Writes the release's readme as Windows editors expect it: UTF-8 with a byte order mark, CRLF line
-ends, and lines within the readme's width in columns, a full-width character counting two. Notepad
-does not wrap by default. The template is wrapped by hand; what the build's settings put in it is
+ends, and lines within the readme's width in columns, a full-width character counting two, but a
+run that cannot break (below), written whole. Notepad does not wrap by default. The template is wrapped by hand; what the build's settings put in it is
 wrapped here, as a Japanese writer wraps it:
 - A line breaks between two phrases (文節), which BudouX finds (phrases.js), or after full-width
   punctuation; in Latin text, at a blank. A blank inside a phrase (「Enter キー」, 「3 つ」) holds.
   A line breaks after 、 or 。 or at a blank where one is near the line's end.
-- No line begins with a closing bracket, 、, 。 or a small kana, and none ends with an opening
+- No line begins with a closing bracket, 、, 。, ー or a small kana, and none ends with an opening
   bracket.
 - A run of printable ASCII characters (a word, a number, an address) never breaks: one wider than a
   line is written whole, on a line of its own.
