@@ -5,7 +5,8 @@ run that cannot break (below), written whole. Notepad does not wrap by default. 
 wrapped here, as a Japanese writer wraps it:
 - A line breaks between two phrases (文節), which BudouX finds (phrases.js), or after full-width
   punctuation; in Latin text, at a blank. A blank inside a phrase (「Enter キー」, 「3 つ」) holds.
-  A line breaks after 、 or 。 or at a blank where one is near the line's end.
+  A line breaks after 。 or 、 or at a blank where one is near the line's end, after 。 where one
+  is nearly as near.
 - No line begins with a closing bracket, 、, 。, ー or a small kana, and none ends with an opening
   bracket.
 - A run of printable ASCII characters (a word, a number, an address) never breaks: one wider than a
@@ -30,10 +31,9 @@ from pathlib import Path
 # Characters that may not begin a line, and those that may not end one.
 NO_LINE_START = set("、。，．・：；？！ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ）」』】〕〉》")
 NO_LINE_END = set("（「『【〔〈《")
-# Where a phrase ends at a comma, a full stop or a blank, a line preferably breaks there, when that
-# leaves it at most PHRASE_SLACK columns short.
-PHRASE_ENDS = set("、。 ")
-PHRASE_SLACK = 16
+# Where a phrase ends at a full stop, a comma or a blank, a line preferably breaks there, when that
+# leaves it at most so many columns short: a sentence's end is worth more room.
+PHRASE_SLACK = {"。": 24, "、": 16, " ": 16}
 # A paragraph's last line holds at least ORPHAN columns where an earlier break, in the second half of
 # the line before it, leaves that many: a short leftover alone on a line reads as a fault.
 ORPHAN = 16
@@ -101,7 +101,7 @@ def wrap(line, phrases, width):
             end += 1
             if breaks[end]:
                 fit = end
-                if texts[end - 1][-1] in PHRASE_ENDS and used > width - PHRASE_SLACK:
+                if used > width - PHRASE_SLACK.get(texts[end - 1][-1], 0):
                     preferred = end
         if end < len(pieces) and preferred is not None:
             fit = preferred
