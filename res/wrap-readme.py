@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the release's readme as Windows editors expect it: UTF-8 with a byte order mark, CRLF line
 ends, and lines within the readme's width in columns, a full-width character counting two, but a
-run that cannot break (below), written whole. Notepad does not wrap by default. The template is wrapped by hand; what the build's settings put in it is
-wrapped here, as a Japanese writer wraps it:
+run that cannot break (below), written whole. Notepad does not wrap by default. The template is
+wrapped by hand; what the build's settings put in it is wrapped here, as a Japanese writer wraps it:
 - A line breaks between two phrases (文節), which BudouX finds (phrases.js), or after full-width
   punctuation; in Latin text, at a blank. A blank inside a phrase (「Enter キー」, 「3 つ」) holds.
   A line breaks after 。 or 、 or at a blank where one is near the line's end, after 。 where one
@@ -95,11 +95,13 @@ def wrap(line, phrases, width):
     while start < len(pieces):
         # The longest run of pieces from `start` that fits and ends where a break is allowed; or,
         # where one nearly as long ends at a comma, a full stop or a blank, that one.
-        end, used, fit, preferred = start, columns(current), None, None
+        end, used, fit, preferred, written = start, columns(current), None, None, False
         while end < len(pieces) and used + columns(texts[end]) <= width:
             used += columns(texts[end])
+            written = written or texts[end] != " "
             end += 1
-            if breaks[end]:
+            # A line's leading blanks alone are no line.
+            if breaks[end] and written:
                 fit = end
                 if used > width - PHRASE_SLACK.get(texts[end - 1][-1], 0):
                     preferred = end
@@ -107,7 +109,8 @@ def wrap(line, phrases, width):
             fit = preferred
         if fit is None:
             # Nothing fits that may end a line: up to the first place where one may end, however wide.
-            fit = next(i for i in range(start + 1, len(pieces) + 1) if breaks[i])
+            fit = next(i for i in range(start + 1, len(pieces) + 1)
+                       if breaks[i] and "".join(texts[start:i]).strip(" "))
         elif fit < len(pieces) and columns(indent + "".join(texts[fit:]).strip(" ")) <= width:
             fit = longer_last_line(texts, breaks, start, fit, current, indent, width)
         lines.append((current + "".join(texts[start:fit])).rstrip(" "))
