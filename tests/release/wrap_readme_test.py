@@ -5,7 +5,7 @@ text and the lines, within 70 columns, that a Japanese writer would break it int
     wrap_readme_test.py --node NODE --budoux DIR
 """
 import argparse
-import importlib.util
+import runpy
 import sys
 from pathlib import Path
 
@@ -81,10 +81,8 @@ SHIFT_JIS_CASES = [
 
 
 def load_wrapper():
-    spec = importlib.util.spec_from_file_location("wrap_readme", ROOT / "res" / "wrap-readme.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The wrapper's functions, by name: its file name is no module name."""
+    return runpy.run_path(str(ROOT / "res" / "wrap-readme.py"))
 
 
 def main():
@@ -95,14 +93,14 @@ def main():
     wrapper = load_wrapper()
     failed = 0
     for name, text, expected in CASES:
-        lines = wrapper.wrap_text(text, COLUMNS, args.node, args.budoux)
+        lines = wrapper["wrap_text"](text, COLUMNS, args.node, args.budoux)
         if lines == expected:
             print(f"passed  {name}")
             continue
         failed += 1
         print(f"FAILED  {name}:\n  gave      {lines}\n  expected  {expected}")
     for line, named in SHIFT_JIS_CASES:
-        warnings = wrapper.outside_shift_jis([line])
+        warnings = wrapper["outside_shift_jis"]([line])
         if (named is None and not warnings) or (named is not None and len(warnings) == 1 and named in warnings[0]):
             print(f"passed  the warning of characters outside Shift_JIS: {line}")
             continue
