@@ -59,10 +59,10 @@ def pieces_of(phrases, room):
     but between two printable ASCII characters (may_break)."""
     pieces = []
     for phrase in phrases:
-        parts = [part for part in re.split(r"( |[\x21-\x7e]+)", phrase) if part]
         if columns(phrase) > room:
             pieces += [(character, True) for character in phrase]
             continue
+        parts = [part for part in re.split(r"( |[\x21-\x7e]+)", phrase) if part]
         latin = phrase.isascii()
         for index, part in enumerate(parts):
             before = parts[index - 1] if index else ""
