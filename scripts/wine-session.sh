@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops the Wine session that the Windows tests run in:
-#   wine-session.sh prefix DIR [win32|win64]  start Xvfb, make the prefix unless it is up to date,
-#                                             then end both
+#   wine-session.sh prefix DIR [win32|win64]  make the prefix unless it is up to date (with Xvfb,
+#                                             started for it and then ended with Wine)
 #   wine-session.sh start DIR [win32|win64]   start Xvfb, make the prefix unless it is up to date,
 #                                             then start a persistent wineserver
 #   wine-session.sh stop DIR                  end the wineserver and Xvfb
@@ -46,10 +46,13 @@ start_xvfb() {
   echo ":$(tr -d '\n' <"$displayfile")" >"$displayfile"
 }
 
+# The prefix is marked, last, with the settings it was made with.
+prefix_stamp="$WINEPREFIX/.kalvor-prefix"
+prefix_settings=$(sha1sum "$here/wine-prefix.reg" | cut -d' ' -f1)
+prefix_up_to_date() { [ -f "$prefix_stamp" ] && [ "$(cat "$prefix_stamp")" = "$prefix_settings" ]; }
+
 create_prefix() {
-  local stamp="$WINEPREFIX/.kalvor-prefix" want
-  want=$(sha1sum "$here/wine-prefix.reg" | cut -d' ' -f1)
-  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && return
+  ! prefix_up_to_date || return 0
   echo "Preparing the $WINEARCH Wine prefix in $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
@@ -70,7 +73,7 @@ create_prefix() {
   done
   wait "$boot"
   "$WINE" regedit /S "Z:$(echo "$here/wine-prefix.reg" | tr / '\\')" >/dev/null 2>&1
-  echo "$want" >"$stamp"
+  echo "$prefix_settings" >"$prefix_stamp"
 }
 
 stop_session() {
@@ -84,6 +87,8 @@ stop_session() {
 
 case "$action" in
   prefix | start)
+    # An up-to-date prefix needs no display: in the emulated guest, starting one takes seconds.
+    [ "$action" != prefix ] || ! prefix_up_to_date || exit 0
     start_xvfb
     export DISPLAY
     DISPLAY=$(cat "$KALVOR_WINE_DIR/display")
