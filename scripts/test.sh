@@ -64,11 +64,14 @@ lane_win32() {
   vm/prefix.sh >"$guest_log" 2>&1 &
   local guest_setup=$! built=yes guest_ready=yes status=0
   cmake --build --preset win32 || built=no
+  if [ $built = yes ]; then
+    echo "=== win32: checks of the executable file, while the guest is prepared"
+    ctest --preset win32 --label-exclude wine || status=1
+  fi
   wait "$guest_setup" || guest_ready=no
+  echo "=== win32: the guest's preparation"
   cat "$guest_log"
   [ $built = yes ] || return 1
-  echo "=== win32: checks of the executable file"
-  ctest --preset win32 --label-exclude wine || status=1
   [ $guest_ready = yes ] || { echo "=== win32: the guest could not be prepared: its output is above"; return 1; }
   echo "=== win32: tests under 32-bit Wine, in the guest"
   vm/run.sh --processors "$guest_processors" --prepared bash vm/test-win32.sh || status=1
