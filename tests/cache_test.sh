@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the test command keeps between runs is taken again only whole and undamaged: the entries of
-# vm/cache.sh (the guest's root, the Wine prefix), and ccache's results as the builds ask for them.
+# scripts/cache.sh (the guest's root, the Wine prefix), and ccache's results as the builds ask for them.
 # Everything happens in caches of its own, under WORK.
 #   cache_test.sh WORK
 set -euo pipefail
@@ -9,7 +9,7 @@ work=$(realpath -m "$1")
 rm -rf "$work"
 mkdir -p "$work"
 export XDG_CACHE_HOME=$work/cache
-. "$root/vm/cache.sh"
+. "$root/scripts/cache.sh"
 
 passed=0 failed=0
 check() { # check WHAT COMMAND...: the command must succeed

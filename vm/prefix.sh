@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Gives the win32 session (build/win32/wine) its locale, made here, and a pristine 32-bit Wine
 # prefix, each run anew:
-# - a copy of the one kept in the user's caches (vm/cache.sh), keyed by the guest's Wine and by
+# - a copy of the one kept in the user's caches (scripts/cache.sh), keyed by the guest's Wine and by
 #   the scripts and settings that make a prefix, where one is kept and undamaged;
 # - else made here, where this machine's kernel runs 32-bit programs, in seconds, where the
 #   emulated guest takes minutes, and kept. It runs the guest's own 32-bit Wine (vm/prepare.sh) in
@@ -16,7 +16,7 @@
 #   vm/prefix.sh --keep    after the guest's run: keeps the prefix it made
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
-. vm/cache.sh
+. scripts/cache.sh
 tree=build/vm/guest/i386
 session=build/win32/wine
 prefix=$session/prefix

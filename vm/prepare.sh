@@ -2,7 +2,7 @@
 # Prepares what the 32-bit guest needs and this machine does not install: a Debian kernel
 # with its 9p and overlay modules in a busybox initramfs, and Debian's 32-bit Wine unpacked
 # into a tree that only the guest lays over the root. Nothing is installed on this machine.
-# Made once per machine and kept in the user's caches (vm/cache.sh), keyed by everything that
+# Made once per machine and kept in the user's caches (scripts/cache.sh), keyed by everything that
 # makes it: this script, the guest's init, the versions of the packages it fetches, and the
 # files it takes from this machine. build/vm/guest links to it. Quick when it is there: Debian's
 # package lists are brought up to date, the key worked out and the entry checked.
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 here=$PWD/vm
-. "$here/cache.sh"
+. scripts/cache.sh
 
 # The 32-bit Wine; the rest of the guest's userland is this machine's own.
 guest_packages=(wine32:i386)

@@ -1,4 +1,4 @@
-# Sourced: what the guest needs, kept from one run to the next in the user's caches
+# Sourced: what the test command prepares, kept from one run to the next in the user's caches
 # (scripts/cache-dir.sh), for any clone on this machine. Each entry is a folder named by a key, the
 # SHA-256 of everything that makes it; it is written whole under another name, described in its
 # MANIFEST, then renamed into place, so that no run takes one half written. A run takes an entry
@@ -6,8 +6,8 @@
 # prefix (prefix/), and the package lists they are made from (apt-lists/, with apt's index of them
 # in apt-index/). Of each kind, the two entries used last stay; a new one takes the place of the
 # older.
-#   . vm/cache.sh
-kalvor_cache=$("$(dirname "${BASH_SOURCE[0]}")/../scripts/cache-dir.sh")
+#   . scripts/cache.sh
+kalvor_cache=$("$(dirname "${BASH_SOURCE[0]}")/cache-dir.sh")
 
 # Every file of FOLDER with its BLAKE2b sum, and every link with its target, one a line, sorted.
 # (It finds damage as SHA-256 would, in a third of the time. The files are summed on every core,
@@ -26,7 +26,7 @@ cache_take() {
   local entry=$kalvor_cache/$1/$2
   [ -f "$entry/MANIFEST" ] || return 1
   if ! cache_describe "$entry" | cmp -s - "$entry/MANIFEST"; then
-    echo "vm: the cached $1 $2 does not match its MANIFEST (changed on disk, or described by an older vm/cache.sh): making it anew" >&2
+    echo "cache: the $1 $2 kept does not match its MANIFEST (changed on disk, or described by an older scripts/cache.sh): making it anew" >&2
     mv -T "$entry" "$kalvor_cache/$1/.damaged-$2-$$" 2>/dev/null && rm -rf "$kalvor_cache/$1/.damaged-$2-$$"
     return 1
   fi
