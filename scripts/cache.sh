@@ -4,8 +4,8 @@
 # MANIFEST, then renamed into place, so that no run takes one half written. A run takes an entry
 # only when its files still match their MANIFEST. Kept: the guest's root (guest/), the 32-bit Wine
 # prefix (prefix/), and the package lists they are made from (apt-lists/, with apt's index of them
-# in apt-index/). Of each kind, the two entries used last stay; a new one takes the place of the
-# older.
+# in apt-index/); the 64-bit Wine prefix (prefix-win64/, scripts/wine-session.sh). Of each kind, the
+# two entries used last stay; a new one takes the place of the older.
 #   . scripts/cache.sh
 kalvor_cache=$("$(dirname "${BASH_SOURCE[0]}")/cache-dir.sh")
 

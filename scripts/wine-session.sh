@@ -51,8 +51,7 @@ prefix_stamp="$WINEPREFIX/.kalvor-prefix"
 prefix_settings=$(sha1sum "$here/wine-prefix.reg" | cut -d' ' -f1)
 prefix_up_to_date() { [ -f "$prefix_stamp" ] && [ "$(cat "$prefix_stamp")" = "$prefix_settings" ]; }
 
-create_prefix() {
-  ! prefix_up_to_date || return 0
+make_prefix() {
   echo "Preparing the $WINEARCH Wine prefix in $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
@@ -74,6 +73,45 @@ create_prefix() {
   wait "$boot"
   "$WINE" regedit /S "Z:$(echo "$here/wine-prefix.reg" | tr / '\\')" >/dev/null 2>&1
   echo "$prefix_settings" >"$prefix_stamp"
+}
+
+# A prefix made with this machine's 64-bit Wine is kept in the user's caches (scripts/cache.sh), and
+# every later session, of any checkout, starts from a copy of it: Wine takes ten seconds to make one.
+# Its key: that Wine's version, the scripts that make and run a prefix, and the locale, which Wine
+# takes the Windows language from. (The 32-bit prefix is made with the guest's Wine: vm/prefix.sh
+# keeps it.)
+kept_prefix_key() {
+  {
+    "$WINE" --version
+    cat "$here/wine-session.sh" "$here/wine-env.sh" "$here/wine-loaders.sh" "$here/wine-prefix.reg"
+    echo "$KALVOR_WINE_LOCALE"
+  } | sha256sum | cut -d' ' -f1
+}
+
+create_prefix() {
+  ! prefix_up_to_date || return 0
+  if [ "$WINEARCH" != win64 ]; then
+    make_prefix
+    return
+  fi
+  . "$here/cache.sh"
+  local key entry new
+  key=$(kept_prefix_key)
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.partial"
+  if entry=$(cache_take prefix-win64 "$key"); then
+    # Copied whole under another name first: an interrupted copy is no prefix.
+    cp -a "$entry/prefix" "$WINEPREFIX.partial"
+    mv -T "$WINEPREFIX.partial" "$WINEPREFIX"
+    echo "The $WINEARCH Wine prefix, a copy of the one kept in $entry"
+    return
+  fi
+  make_prefix
+  # Wine writes the registry to the prefix when its server ends.
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  new=$(cache_start prefix-win64 "$key")
+  cp -a "$WINEPREFIX" "$new/prefix"
+  echo "The $WINEARCH Wine prefix kept in $(cache_keep prefix-win64 "$key" "$new")"
 }
 
 stop_session() {
