@@ -46,6 +46,14 @@ start_xvfb() {
   echo ":$(tr -d '\n' <"$displayfile")" >"$displayfile"
 }
 
+# Ends the wineserver, and with it every program of the session, as `wineserver -k` does: by SIGINT.
+# Its end is awaited here, at once, where -k waits in ever longer steps (half a second more each
+# session); past the bound, the server is killed.
+end_wine() {
+  "$WINESERVER" -k2 2>/dev/null || return 0
+  timeout $((10 * KALVOR_SLOWDOWN)) "$WINESERVER" -w 2>/dev/null || "$WINESERVER" -k9 2>/dev/null || true
+}
+
 # The prefix is marked, last, with the settings it was made with.
 prefix_stamp="$WINEPREFIX/.kalvor-prefix"
 prefix_settings=$(sha1sum "$here/wine-prefix.reg" | cut -d' ' -f1)
@@ -107,16 +115,14 @@ create_prefix() {
   fi
   make_prefix
   # Wine writes the registry to the prefix when its server ends.
-  "$WINESERVER" -k 2>/dev/null || true
-  "$WINESERVER" -w 2>/dev/null || true
+  end_wine
   new=$(cache_start prefix-win64 "$key")
   cp -a "$WINEPREFIX" "$new/prefix"
   echo "The $WINEARCH Wine prefix kept in $(cache_keep prefix-win64 "$key" "$new")"
 }
 
 stop_session() {
-  "$WINESERVER" -k 2>/dev/null || true
-  "$WINESERVER" -w 2>/dev/null || true
+  end_wine
   if [ -f "$KALVOR_WINE_DIR/xvfb.pid" ]; then
     kill "$(cat "$KALVOR_WINE_DIR/xvfb.pid")" 2>/dev/null || true
     rm -f "$KALVOR_WINE_DIR/xvfb.pid" "$KALVOR_WINE_DIR/display"
