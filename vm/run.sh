@@ -51,8 +51,10 @@ printf '%q ' "$@" >"$job/command"
 echo >>"$job/command"
 
 # Software emulation: nested virtualisation is far slower here. SMAP off: with it on,
-# this qemu's emulation crashes the guest kernel as soon as a 32-bit program runs.
-qemu-system-x86_64 -accel tcg,thread=multi -cpu max,smap=off -smp "$processors" -m "$memory" \
+# this qemu's emulation crashes the guest kernel as soon as a 32-bit program runs. No 5-level
+# paging (la57), which the guest's kernel takes where offered: the emulation then walks five
+# levels of page tables instead of four, and the dialog's conversion tests took 20 s instead of 15.
+qemu-system-x86_64 -accel tcg,thread=multi -cpu max,smap=off,la57=off -smp "$processors" -m "$memory" \
   -kernel "$root/vmlinuz" -initrd "$root/initramfs.cpio.gz" \
   -append "console=ttyS0 quiet loglevel=1 panic=-1 rdinit=/init" \
   -nodefaults -display none -no-reboot -monitor none \
