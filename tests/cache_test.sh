@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the test command keeps between runs is taken again only whole and undamaged: the entries of
-# scripts/cache.sh (the guest's root, the Wine prefix), and ccache's results as the builds ask for them.
+# scripts/cache.sh (the guest's root, the Wine prefixes), and ccache's results as the builds ask for them.
 # Everything happens in caches of its own, under WORK.
 #   cache_test.sh WORK
 set -euo pipefail
