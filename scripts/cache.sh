@@ -2,10 +2,11 @@
 # (scripts/cache-dir.sh), for any clone on this machine. Each entry is a folder named by a key, the
 # SHA-256 of everything that makes it; it is written whole under another name, described in its
 # MANIFEST, then renamed into place, so that no run takes one half written. A run takes an entry
-# only when its files still match their MANIFEST. Kept: the guest's root (guest/), the 32-bit Wine
-# prefix (prefix/), and the package lists they are made from (apt-lists/, with apt's index of them
-# in apt-index/); the 64-bit Wine prefix (prefix-win64/, scripts/wine-session.sh). Of each kind, the
-# two entries used last stay; a new one takes the place of the older.
+# only when its files still match their MANIFEST. Kept: Debian's 32-bit Wine (wine32/) and, where
+# it is needed, qemu's emulator (emulator/), with the package lists they come from (apt-lists/ and
+# emulator-apt-lists/, with apt's index of each beside it): scripts/wine32-prepare.sh; the Wine
+# prefixes (prefix-win32/, prefix-win64/): scripts/wine-session.sh. Of each kind, the two entries
+# used last stay; a new one takes the place of the older.
 #   . scripts/cache.sh
 kalvor_cache=$("$(dirname "${BASH_SOURCE[0]}")/cache-dir.sh")
 

@@ -12,7 +12,6 @@ packages=("$@"
   wine64 fonts-wine xvfb xauth fonts-ipafont-gothic  # running Windows programs headless, in Japanese
   python3 imagemagick x11-utils                      # executable checks, screenshots, window lookups
   locales                                            # a Japanese Windows for the tests: its locale's sources
-  qemu-system-x86 busybox-static cpio                # the guest that runs the 32-bit build (vm/)
   osslsigncode zip openssl git                       # the release: signing, the archive, its time, test certificates
   faketime                                           # clocks set ahead: the release built a year on, New Year in Tokyo
   nodejs                                             # BudouX, which the readme's wrapping runs
@@ -30,7 +29,8 @@ install_packages() {
   echo "Installing from Debian's packages: ${missing[*]} (with what they need; a first install takes a few minutes)"
   $sudo apt-get update -qq
   # wine32 is deliberately absent: with it, Wine's launcher would pick a 32-bit loader that
-  # cannot run here. The 32-bit build runs in the guest, which brings its own (vm/prepare.sh).
+  # cannot run here. The 32-bit build runs in a view of its own, which brings it
+  # (scripts/wine32-prepare.sh).
   # A line every 25 packages, so that a long install shows it is moving.
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" |
     awk '/^Get:/ { if (++fetched % 25 == 0) { printf "  %d packages downloaded\n", fetched; fflush() } }

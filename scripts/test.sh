@@ -2,22 +2,22 @@
 # Builds and tests one lane, or every lane when none is named:
 #   host     native, with AddressSanitizer and UndefinedBehaviorSanitizer
 #   win64    x86_64 Windows, its programs run under Wine on this machine
-#   win32    the 32-bit release build: its file checked here, its programs run under
-#            32-bit Wine in a small virtual machine (vm/), since a build machine's kernel may
-#            refuse them
+#   win32    the 32-bit release build: its file checked, its programs run under Debian's 32-bit
+#            Wine as a Japanese Windows, in a view of this machine of their own
+#            (scripts/wine32-run.sh): natively, or emulated where the kernel refuses them
 #   release  the release built twice from the sources, in two folders and a year apart, and once
 #            through the compiler cache: the same bytes; and scripts/release.sh refusing releases
 #            whose files fail their checks
 #   faults   a copy of the tree built for x86_64 with every publisher setting unlike its default:
 #            the tests of those settings, then each known fault (tests/faults/known-faults.tsv)
 #            alone, and the test named for it must fail
-# The lanes run side by side, one column on each of the machine's two cores: the win32 lane, whose
-# guest emulates a processor for most of the run, alone; the others one after another beside it.
+# The lanes run side by side, one column on each of the machine's two cores: the win32 lane alone;
+# the others one after another beside it.
 # Each lane's output goes to build/test/LANE.log and is shown whole when the lane ends. The run
 # ends with one line per lane: passed or failed, and how long it took.
 #   scripts/test.sh [host|win64|win32|release|faults]...
 # Ctrl+C, or SIGINT or SIGTERM to this script, stops the run: the lanes at work are ended with all
-# they started (Wine, Xvfb, the guest), and the run fails, saying that it was interrupted.
+# they started (Wine, Xvfb, the 32-bit view), and the run fails, saying that it was interrupted.
 set -euo pipefail
 # A shell cannot catch a signal it was started with ignored, as a run started in the
 # background is with SIGINT: this script starts itself anew with the default handling.
@@ -34,8 +34,8 @@ for lane in "${lanes[@]}"; do
     echo "usage: $0 [LANE]...   (LANE: ${all_lanes[*]}; none: all of them)" >&2
     exit 2
   fi
-  # A checkout path the guest cannot share is refused before anything is built.
-  [ "$lane" != win32 ] || vm/run.sh --check-path
+  # Caches whose path the 32-bit Wine's view cannot take are refused before anything is built.
+  [ "$lane" != win32 ] || scripts/wine32-run.sh --check-path
 done
 scripts/install-deps.sh
 
@@ -57,26 +57,24 @@ lane_win64() {
 }
 
 lane_win32() {
-  echo "=== win32: build; meanwhile the guest's kernel and 32-bit Wine, and the Wine prefix, from the caches or made"
-  # Configuring writes the session's settings, which the prefix is made with.
-  cmake --preset win32 >/dev/null || return 1
-  local guest_log=$logs/win32-guest-setup.log
-  vm/prefix.sh >"$guest_log" 2>&1 &
-  local guest_setup=$! built=yes guest_ready=yes status=0
-  cmake --build --preset win32 || built=no
+  echo "=== win32: build; meanwhile the 32-bit Wine, from the caches or fetched"
+  local wine32_log=$logs/win32-wine32.log
+  scripts/wine32-prepare.sh >"$wine32_log" 2>&1 &
+  local preparing=$! built=yes prepared=yes status=0
+  build win32 || built=no
   if [ $built = yes ]; then
-    echo "=== win32: checks of the executable file, while the guest is prepared"
+    echo "=== win32: checks of the executable file, while the 32-bit Wine is prepared"
     ctest --preset win32 --label-exclude wine || status=1
   fi
-  wait "$guest_setup" || guest_ready=no
-  echo "=== win32: the guest's preparation"
-  cat "$guest_log"
+  wait "$preparing" || prepared=no
+  echo "=== win32: the 32-bit Wine"
+  cat "$wine32_log"
   [ $built = yes ] || return 1
-  [ $guest_ready = yes ] || { echo "=== win32: the guest could not be prepared: its output is above"; return 1; }
-  echo "=== win32: tests under 32-bit Wine, in the guest"
-  vm/run.sh --processors "$guest_processors" --prepared bash vm/test-win32.sh || status=1
-  # Where the guest made the prefix, the next run takes it from the caches.
-  vm/prefix.sh --keep || status=1
+  [ $prepared = yes ] || { echo "=== win32: the 32-bit Wine could not be prepared: its output is above"; return 1; }
+  echo "=== win32: tests under 32-bit Wine, as a Japanese Windows"
+  # The signed program that one test starts was made by the file checks (the signing test).
+  scripts/wine32-run.sh --prepared ctest --preset win32 --label-regex wine --fixture-exclude-setup SignedKalvor -j2 ||
+    status=1
   return $status
 }
 
@@ -163,7 +161,7 @@ print_summary() {
 # Ends the lanes at work and everything they started: each column's process group first (each
 # runs as a job of its own), then the x86_64 lane's Wine session, whose Xvfb and wineserver leave
 # that group and which its killed CTest can no longer stop. (The fault lane stops its copy's
-# session itself, as vm/prefix.sh does the session it starts.)
+# session itself.)
 columns=()
 interrupted() {
   trap '' INT TERM HUP
@@ -179,7 +177,7 @@ interrupted() {
     done
     kill -KILL -- -"$column" 2>/dev/null || true
   done
-  # Not the 32-bit one: it lives in the guest, which ended with its lane.
+  # Not the 32-bit one: it lives in the view of scripts/wine32-run.sh, which ended with its lane.
   session=build/win64/wine
   [ ! -f "$session/xvfb.pid" ] || timeout 60 scripts/wine-session.sh stop "$session" >/dev/null 2>&1 || true
   for lane in "${lanes[@]}"; do
@@ -200,14 +198,10 @@ alone=() beside=()
 for lane in "${lanes[@]}"; do
   if [ "$lane" = win32 ]; then alone+=("$lane"); else beside+=("$lane"); fi
 done
-# The guest's tests keep one processor busy at a time: a second one gains them little (on the build
-# machines, 128 s instead of 148 s for dialog_tests alone) and takes the core the other column
-# needs. Beside the win32 lane, which is the longest, the other column yields to it where both want
-# a core, as when it builds.
-guest_processors=$(nproc)
+# Beside the win32 lane, the other column yields to it where both want a core, as when it builds.
 beside_niceness=0
 if [ ${#alone[@]} -gt 0 ] && [ ${#beside[@]} -gt 0 ]; then
-  guest_processors=1 beside_niceness=10
+  beside_niceness=10
 fi
 set -m
 if [ ${#alone[@]} -gt 0 ]; then

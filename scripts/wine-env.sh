@@ -21,7 +21,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 . "$(dirname "${BASH_SOURCE[0]}")/wine-loaders.sh" "$WINEARCH"
 # Fontconfig keeps the caches it makes for this session's Wine in the session's folder, never in
 # the system's: a 32-bit Wine finds none of its own kind there. Made once, they serve every later
-# program of the session, in the guest too, which shares the folder.
+# program of the session.
 export FONTCONFIG_FILE="$KALVOR_WINE_DIR/fonts.conf"
 if [ ! -f "$FONTCONFIG_FILE" ]; then
   mkdir -p "$KALVOR_WINE_DIR"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Windows program in the test session that wine-session.sh started
 # (KALVOR_WINE_DIR names it). CTest uses this as the emulator of both Windows builds: of the
-# win64 build on this machine, of the win32 build in the guest (vm/test-win32.sh).
+# win64 build, and of the win32 build in the view of scripts/wine32-run.sh.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 : "${KALVOR_WINE_DIR:?run through ctest, or set KALVOR_WINE_DIR to a started wine session}"

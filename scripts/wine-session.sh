@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
 # Starts or stops the Wine session that the Windows tests run in:
-#   wine-session.sh prefix DIR [win32|win64]  make the prefix unless it is up to date (with Xvfb,
-#                                             started for it and then ended with Wine)
 #   wine-session.sh start DIR [win32|win64]   start Xvfb, make the prefix unless it is up to date,
 #                                             then start a persistent wineserver
 #   wine-session.sh stop DIR                  end the wineserver and Xvfb
@@ -14,25 +12,34 @@ action=$1
 mkdir -p "$KALVOR_WINE_DIR"
 echo "$WINEARCH" >"$KALVOR_WINE_DIR/arch"
 if [ "$action" != stop ] && ! "$WINE" --version >/dev/null 2>&1; then
-  echo "Wine's $WINEARCH loader ($WINE) cannot run here: for win32, this kernel may refuse 32-bit" \
-    "programs (run them in the guest: vm/run.sh), or Wine is not installed (scripts/install-deps.sh)" >&2
+  echo "Wine's $WINEARCH loader ($WINE) cannot run here: for win32, run this through" \
+    "scripts/wine32-run.sh, which brings it; else Wine is not installed (scripts/install-deps.sh)" >&2
   exit 1
 fi
 
+# The session's Xvfb, by its process number, written with the process namespace it is valid in: a
+# view of scripts/wine32-run.sh has its own, and ends with all that ran in it.
+pidfile="$KALVOR_WINE_DIR/xvfb.pid"
+namespace=$(readlink /proc/self/ns/pid)
+session_xvfb() { # prints the process number of the session's Xvfb, when it is this namespace's
+  local pid recorded
+  [ -f "$pidfile" ] && read -r pid recorded <"$pidfile" && [ "$recorded" = "$namespace" ] && echo "$pid"
+}
+
 start_xvfb() {
-  local pidfile="$KALVOR_WINE_DIR/xvfb.pid" displayfile="$KALVOR_WINE_DIR/display"
+  local displayfile="$KALVOR_WINE_DIR/display" xvfb
   if [ -n "${KALVOR_DISPLAY:-}" ]; then
     echo "$KALVOR_DISPLAY" >"$displayfile"
     return
   fi
-  if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+  if xvfb=$(session_xvfb) && kill -0 "$xvfb" 2>/dev/null; then
     return
   fi
   rm -f "$displayfile"
   # -displayfd picks a free display number and writes it once the server is ready.
   setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
     3>"$displayfile" </dev/null >"$KALVOR_WINE_DIR/xvfb.log" 2>&1 &
-  echo $! >"$pidfile"
+  echo "$! $namespace" >"$pidfile"
   local limit=$((10 * KALVOR_SLOWDOWN))
   for _ in $(seq $((limit * 10))); do
     [ -s "$displayfile" ] && break
@@ -83,14 +90,16 @@ make_prefix() {
   echo "$prefix_settings" >"$prefix_stamp"
 }
 
-# A prefix made with this machine's 64-bit Wine is kept in the user's caches (scripts/cache.sh), and
-# every later session, of any checkout, starts from a copy of it: Wine takes ten seconds to make one.
-# Its key: that Wine's version, the scripts that make and run a prefix, and the locale, which Wine
-# takes the Windows language from. (The 32-bit prefix is made with the guest's Wine: vm/prefix.sh
-# keeps it.)
+# A prefix is kept in the user's caches (scripts/cache.sh), and every later session, of any checkout,
+# starts from a copy of it: Wine takes ten seconds to make one, more where it is emulated. Its key:
+# the Wine that makes it (its version; for win32, the 32-bit Wine and the emulator, if any, that
+# scripts/wine32-run.sh names), the scripts that make and run a prefix, and the locale, which Wine
+# takes the Windows language from. Worked out once, before the prefix is made: an edit meanwhile
+# keeps it under the key of what made it.
 kept_prefix_key() {
   {
     "$WINE" --version
+    [ "$WINEARCH" != win32 ] || echo "${KALVOR_WINE32_RUNTIME:?run the 32-bit Wine through scripts/wine32-run.sh}"
     cat "$here/wine-session.sh" "$here/wine-env.sh" "$here/wine-loaders.sh" "$here/wine-prefix.reg"
     echo "$KALVOR_WINE_LOCALE"
   } | sha256sum | cut -d' ' -f1
@@ -98,15 +107,11 @@ kept_prefix_key() {
 
 create_prefix() {
   ! prefix_up_to_date || return 0
-  if [ "$WINEARCH" != win64 ]; then
-    make_prefix
-    return
-  fi
   . "$here/cache.sh"
-  local key entry new
+  local kind=prefix-$WINEARCH key entry new
   key=$(kept_prefix_key)
   rm -rf "$WINEPREFIX" "$WINEPREFIX.partial"
-  if entry=$(cache_take prefix-win64 "$key"); then
+  if entry=$(cache_take "$kind" "$key"); then
     # Copied whole under another name first: an interrupted copy is no prefix.
     cp -a "$entry/prefix" "$WINEPREFIX.partial"
     mv -T "$WINEPREFIX.partial" "$WINEPREFIX"
@@ -116,31 +121,26 @@ create_prefix() {
   make_prefix
   # Wine writes the registry to the prefix when its server ends.
   end_wine
-  new=$(cache_start prefix-win64 "$key")
+  new=$(cache_start "$kind" "$key")
   cp -a "$WINEPREFIX" "$new/prefix"
-  echo "The $WINEARCH Wine prefix kept in $(cache_keep prefix-win64 "$key" "$new")"
+  echo "The $WINEARCH Wine prefix kept in $(cache_keep "$kind" "$key" "$new")"
 }
 
 stop_session() {
+  local xvfb
   end_wine
-  if [ -f "$KALVOR_WINE_DIR/xvfb.pid" ]; then
-    kill "$(cat "$KALVOR_WINE_DIR/xvfb.pid")" 2>/dev/null || true
-    rm -f "$KALVOR_WINE_DIR/xvfb.pid" "$KALVOR_WINE_DIR/display"
+  if [ -f "$pidfile" ]; then
+    if xvfb=$(session_xvfb); then kill "$xvfb" 2>/dev/null || true; fi
+    rm -f "$pidfile" "$KALVOR_WINE_DIR/display"
   fi
 }
 
 case "$action" in
-  prefix | start)
-    # An up-to-date prefix needs no display: in the emulated guest, starting one takes seconds.
-    [ "$action" != prefix ] || ! prefix_up_to_date || exit 0
+  start)
     start_xvfb
     export DISPLAY
     DISPLAY=$(cat "$KALVOR_WINE_DIR/display")
     create_prefix
-    if [ "$action" = prefix ]; then
-      stop_session
-      exit 0
-    fi
     # A persistent server spares every test its start-up; an existing one is reused.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
     # Start Wine's services now, detached from any test's output.
@@ -152,7 +152,7 @@ case "$action" in
     echo "Wine session stopped"
     ;;
   *)
-    echo "usage: $0 prefix|start|stop DIR [win32|win64]" >&2
+    echo "usage: $0 start|stop DIR [win32|win64]" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,7 @@
 //
 // Wine starts the desktop's process for the first program that makes a window, waits only ten
 // seconds for it, and ends it soon after the last program that used it: every test program would
-// start it anew, and in the emulated guest, with the machine busy, ten seconds are sometimes too
+// start it anew, and where the tests run emulated, with the machine busy, ten seconds are sometimes too
 // few, so that all the windows of that program fail. This program starts a copy of itself that
 // holds a hidden window, which no input reaches, for the rest of the session (the session's end
 // ends it), and returns 0 once that window exists. A copy whose window fails is replaced.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the test command keeps between runs is taken again only whole and undamaged: the entries of
-# scripts/cache.sh (the guest's root, the Wine prefixes), and ccache's results as the builds ask for them.
+# scripts/cache.sh (the 32-bit Wine, the Wine prefixes), and ccache's results as the builds ask for them.
 # Everything happens in caches of its own, under WORK.
 #   cache_test.sh WORK
 set -euo pipefail
@@ -24,23 +24,23 @@ check() { # check WHAT COMMAND...: the command must succeed
   fi
 }
 
-# An entry of two files and a link, made as vm/prepare.sh makes one.
+# An entry of two files and a link, made as scripts/wine32-prepare.sh makes one.
 make_entry() { # make_entry KEY CONTENT
   local folder
-  folder=$(cache_start guest "$1")
+  folder=$(cache_start wine32 "$1")
   mkdir -p "$folder/usr/lib"
   printf '%s' "$2" >"$folder/usr/lib/wine.so"
-  head -c 100000 /dev/zero >"$folder/vmlinuz"
+  head -c 100000 /dev/zero >"$folder/wine"
   ln -s wine.so "$folder/usr/lib/link"
-  cache_keep guest "$1" "$folder" >/dev/null
+  cache_keep wine32 "$1" "$folder" >/dev/null
 }
-taken() { cache_take guest "$1" >/dev/null 2>&1; }
+taken() { cache_take wine32 "$1" >/dev/null 2>&1; }
 not_taken() { ! taken "$1"; }
-entry=$kalvor_cache/guest
+entry=$kalvor_cache/wine32
 
 make_entry a1 "first"
 check "an entry kept is taken" taken a1
-printf 'X' | dd of="$entry/a1/vmlinuz" bs=1 seek=50000 conv=notrunc status=none
+printf 'X' | dd of="$entry/a1/wine" bs=1 seek=50000 conv=notrunc status=none
 check "an entry with a byte changed is not taken" not_taken a1
 check "and is removed, to be made anew" test ! -e "$entry/a1"
 
@@ -48,16 +48,16 @@ make_entry a2 "first"
 echo extra >"$entry/a2/usr/lib/extra.so"
 check "an entry with a file added is not taken" not_taken a2
 make_entry a3 "first"
-ln -sfn vmlinuz "$entry/a3/usr/lib/link"
+ln -sfn wine "$entry/a3/usr/lib/link"
 check "an entry with a link changed is not taken" not_taken a3
 
 # A run ended halfway leaves its folder under another name, which no run takes.
-half=$(cache_start guest a4)
-printf 'half' >"$half/vmlinuz"
+half=$(cache_start wine32 a4)
+printf 'half' >"$half/wine"
 check "an entry never finished is not taken" not_taken a4
 # Its process gone, the next run to start one removes it.
 mv "$half" "${half%-*}-999999999"
-cache_start guest a5 >/dev/null
+cache_start wine32 a5 >/dev/null
 check "and is removed once its process is gone" test ! -e "${half%-*}-999999999"
 
 # Two runs at once make the same entry: the first one kept stays.
