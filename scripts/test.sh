@@ -8,9 +8,10 @@
 #   release  the release built twice from the sources, in two folders and a year apart, and once
 #            through the compiler cache: the same bytes; and scripts/release.sh refusing releases
 #            whose files fail their checks
-#   faults   a copy of the tree built for x86_64 with every publisher setting unlike its default:
-#            the tests of those settings, then each known fault (tests/faults/known-faults.tsv)
-#            alone, and the test named for it must fail
+#   faults   a copy of the tree built for x86_64 with every publisher setting unlike its default
+#            (and as the 32-bit release, for the rows that name its tests): the tests of those
+#            settings, then each known fault (tests/faults/known-faults.tsv) alone, and the test
+#            named for it must fail
 # The lanes run side by side, one column on each of the machine's two cores: the win32 lane alone;
 # the others one after another beside it.
 # Each lane's output goes to build/test/LANE.log and is shown whole when the lane ends. The run

@@ -4,8 +4,9 @@
 Each row of the table (known-faults.tsv beside this file) names a fault: a product file, an exact
 text in it and the text that replaces it, the test that must fail with it, and the GoogleTest
 cases (a filter, never empty) that must. In a copy of the tree (build/faults/source), built for
-x86_64 with every publisher setting unlike its default (PRESET), the programs that the named tests
-run are built once; the preset's own tests of those settings run, and the named tests run once
+x86_64 with every publisher setting unlike its default (PRESET), and, for a test named win32:NAME,
+as the 32-bit release (WIN32_PRESET), whose programs run as the win32 lane runs them
+(scripts/wine32-run.sh), the programs that the named tests run are built once; the preset's own tests of those settings run, and the named tests run once
 without any fault, all in one session, under every row's filter at once. Then each fault alone is
 applied, the programs of its test brought up to date and only that test run, with the row's filter
 as GTEST_FILTER. Where the test's command has a --gtest_filter of its own, that one chooses the cases
@@ -46,7 +47,7 @@ COLUMNS = ("fault", "file", "text", "replacement", "test", "filter")
 # that writes a default in place of a setting is caught there like any other, and the preset's own
 # tests show that each setting reaches the program and the readme.
 PRESET = "win64-publisher"
-BUILD_DIR = Path("build") / PRESET
+WIN32_PRESET = "win32"
 # Bounds of one step on this machine: the first build, a build after one fault, one test run.
 FIRST_BUILD_SECONDS = 1800
 BUILD_SECONDS = 600
@@ -77,6 +78,11 @@ def read_table(path):
             sys.exit(f"{path.name}:{number}: {len(cells)} tab-separated cells, expected {len(COLUMNS)} "
                      f"({', '.join(COLUMNS)})")
         row = dict(zip(COLUMNS, cells))
+        # The build of the row's test: win32:NAME names a test of the 32-bit one.
+        build, _, row["test"] = row["test"].rpartition(":")
+        row["preset"] = WIN32_PRESET if build == "win32" else PRESET
+        if build not in ("", "win32"):
+            sys.exit(f"{path.name}:{number}: '{build}:' before the test: only win32: names another build")
         if not row["filter"].strip():
             sys.exit(f"{path.name}:{number}: no filter: name the cases that must catch the fault")
         row["line"] = number
@@ -241,15 +247,15 @@ def judge(row, junit, outcome, tests_run):
     return "no catch", f"{row['test']} failed in no case (CTest: {reason})"
 
 
-def read_tests(source):
+def read_tests(source, preset):
     """What the configured copy's CTest tests run, by test: the filter that a test's own command gives
     GoogleTest (--gtest_filter=), which overrides GTEST_FILTER, so that a row's filter cannot choose the
     cases there; and the build targets of the Windows programs that its command starts, with those of
     the fixtures it requires, which are all a fault row's build must bring up to date (each target
     builds what it depends on)."""
     filters, own_targets, required, setups = {}, {}, {}, {}
-    build = (source / BUILD_DIR).resolve()
-    for test in listed_tests(source, "--test-dir", str(BUILD_DIR)):
+    build = (source / "build" / preset).resolve()
+    for test in listed_tests(source, "--test-dir", str(build)):
         name = test["name"]
         own_targets[name] = set()
         for argument in test.get("command", []):
@@ -355,28 +361,35 @@ def main():
     sync_tree(source)
     started = time.monotonic()
     build_log = logs / "build.log"
-    # The copy wraps its readme with the BudouX that scripts/install-deps.sh unpacked in this checkout.
-    configure = ["cmake", "--preset", PRESET, f"-DKALVOR_BUDOUX_DIR={ROOT / 'build' / 'deps' / 'budoux'}"]
-    if run(configure, source, build_log, FIRST_BUILD_SECONDS) != "passed":
-        sys.exit(f"faults: the copy of the tree does not configure; see {build_log.relative_to(ROOT)}")
-    own_filters, test_targets = read_tests(source)
-
-    def build_command(tests):
-        """Builds the programs that `tests` run; everything, where a test names none."""
-        targets = sorted({target for test in tests for target in test_targets.get(test, [])})
-        if any(test not in test_targets for test in tests):
-            targets = []
-        return ["cmake", "--build", str(BUILD_DIR)] + (["--target"] + targets if targets else [])
-
-    named_tests = [row["test"] for row in rows if row["line"] not in failed]
+    # The builds that the rows' tests need; the publisher's settings are tried in PRESET's.
+    presets = [PRESET] + ([WIN32_PRESET] if any(row["preset"] == WIN32_PRESET for row in rows) else [])
+    own_filters, test_targets = {}, {}
+    for preset in presets:
+        # The copy wraps its readme with the BudouX that scripts/install-deps.sh unpacked in this checkout.
+        configure = ["cmake", "--preset", preset, f"-DKALVOR_BUDOUX_DIR={ROOT / 'build' / 'deps' / 'budoux'}"]
+        if run(configure, source, build_log, FIRST_BUILD_SECONDS) != "passed":
+            sys.exit(f"faults: the copy of the tree does not configure ({preset}); see {build_log.relative_to(ROOT)}")
+        own_filters[preset], test_targets[preset] = read_tests(source, preset)
     settings_tests = [] if args.only else [test["name"] for test in listed_tests(source, "--preset", PRESET)]
-    if run(build_command(named_tests + settings_tests), source, build_log, FIRST_BUILD_SECONDS) != "passed":
-        sys.exit(f"faults: the copy of the tree does not build; see {build_log.relative_to(ROOT)}")
+
+    def build_command(tests, preset):
+        """Builds the programs that `tests` of `preset` run; everything, where a test names none."""
+        targets = sorted({target for test in tests for target in test_targets[preset].get(test, [])})
+        if any(test not in test_targets[preset] for test in tests):
+            targets = []
+        return ["cmake", "--build", str(Path("build") / preset)] + (["--target"] + targets if targets else [])
+
+    for preset in presets:
+        named_tests = [row["test"] for row in rows if row["line"] not in failed and row["preset"] == preset]
+        wanted = named_tests + (settings_tests if preset == PRESET else [])
+        if run(build_command(wanted, preset), source, build_log, FIRST_BUILD_SECONDS) != "passed":
+            sys.exit(f"faults: the copy of the tree does not build ({preset}); see {build_log.relative_to(ROOT)}")
     print(f"built the copy in {time.monotonic() - started:.0f} s", flush=True)
     for row in rows:
-        if row["line"] not in failed and own_filters.get(row["test"], row["filter"]) != row["filter"]:
+        own = own_filters[row["preset"]]
+        if row["line"] not in failed and own.get(row["test"], row["filter"]) != row["filter"]:
             print(f"note    {row['fault']}: {row['test']} runs the cases of its command's own filter, "
-                  f"{own_filters[row['test']]} (it overrides GTEST_FILTER); only failures within the row's, "
+                  f"{own[row['test']]} (it overrides GTEST_FILTER); only failures within the row's, "
                   f"{row['filter']}, count", flush=True)
 
     # The preset's own tests of the publisher's settings (not with --only, which asks for some rows).
@@ -391,17 +404,21 @@ def main():
             print("FAILED  the copy's tests of the publisher's settings; their output follows", flush=True)
             print(settings_log.read_text(encoding="utf-8", errors="replace"), flush=True)
 
-    def try_tests(tests, gtest_filter, log):
-        """Runs the tests, in one session, with the filter; judge()'s verdict for any row among them."""
+    def try_tests(tests, gtest_filter, log, preset):
+        """Runs the tests of `preset`, in one session, with the filter; judge()'s verdict for any row
+        among them."""
         env = dict(os.environ)
         env["GTEST_FILTER"] = gtest_filter
         junit = log.with_suffix(".xml")
         junit.unlink(missing_ok=True)
         # Every test's whole output in the results: the failing case is read from it.
         names = "|".join(sorted(tests))
-        command = ["ctest", "--test-dir", str(BUILD_DIR), "-R", f"^({names})$", "--output-on-failure",
+        command = ["ctest", "--test-dir", str(source / "build" / preset), "-R", f"^({names})$", "--output-on-failure",
                    "--output-junit", str(junit), "--test-output-size-passed", "10000000",
                    "--test-output-size-failed", "10000000"]
+        if preset == WIN32_PRESET:
+            # The 32-bit Wine that the win32 lane runs, prepared once (below).
+            command = [str(ROOT / "scripts" / "wine32-run.sh"), "--prepared"] + command
         outcome = run(command, source, log, TEST_SECONDS, env)
         # A session that did not come up judges nothing: it gets one more try, which the lane shows.
         broken = broken_fixtures(junit_results(junit), tests)
@@ -416,12 +433,19 @@ def main():
     # One run of them all, under every row's filter at once (a row whose filter excludes cases, with
     # its '-', has a run of its own): each row's cases run, and what passes for all passes for each.
     pending = [row for row in rows if row["line"] not in failed]
-    groups = [[row for row in pending if "-" not in row["filter"]]]
-    groups += [[row] for row in pending if "-" in row["filter"]]
+    if any(row["preset"] == WIN32_PRESET for row in pending):
+        wine32_log = logs / "wine32.log"
+        if run([str(ROOT / "scripts" / "wine32-prepare.sh")], ROOT, wine32_log, FIRST_BUILD_SECONDS) != "passed":
+            sys.exit(f"faults: the 32-bit Wine could not be prepared; see {wine32_log.relative_to(ROOT)}")
+    groups = []
+    for preset in presets:
+        of_preset = [row for row in pending if row["preset"] == preset]
+        groups += [[row for row in of_preset if "-" not in row["filter"]]]
+        groups += [[row] for row in of_preset if "-" in row["filter"]]
     for number, group in enumerate((group for group in groups if group), 1):
         log = logs / f"without-fault-{number}.log"
         patterns = dict.fromkeys(pattern for row in group for pattern in row["filter"].split(":"))
-        verdict_of = try_tests({row["test"] for row in group}, ":".join(patterns), log)
+        verdict_of = try_tests({row["test"] for row in group}, ":".join(patterns), log, group[0]["preset"])
         for row in group:
             verdict, why = verdict_of(row)
             if verdict == "gone":
@@ -439,10 +463,10 @@ def main():
         target = source / row["file"]
         target.write_bytes(pristine[row["file"]].replace(row["text"], row["replacement"]).encode("utf-8"))
         try:
-            if run(build_command([row["test"]]), source, log, BUILD_SECONDS) != "passed":
+            if run(build_command([row["test"]], row["preset"]), source, log, BUILD_SECONDS) != "passed":
                 fail(row, f"the fault does not build; see {log.relative_to(ROOT)}")
                 continue
-            verdict, why = try_tests({row["test"]}, row["filter"], log)(row)
+            verdict, why = try_tests({row["test"]}, row["filter"], log, row["preset"])(row)
             if verdict == "caught":
                 caught += 1
                 print(f"caught  {row['fault']}: {why} ({time.monotonic() - started:.0f} s)", flush=True)
@@ -466,8 +490,9 @@ def report(rows, failed, caught, table):
 
 
 def stop_session():
-    """Ends the copy's Wine session, which an interrupted CTest leaves running."""
-    session = ROOT / "build" / "faults" / "source" / BUILD_DIR / "wine"
+    """Ends the copy's x86_64 Wine session, which an interrupted CTest leaves running. (The 32-bit one
+    ends with the view that scripts/wine32-run.sh runs it in.)"""
+    session = ROOT / "build" / "faults" / "source" / "build" / PRESET / "wine"
     if (session / "xvfb.pid").exists():
         subprocess.run([str(ROOT / "scripts" / "wine-session.sh"), "stop", str(session)], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60, check=False)
