@@ -12,8 +12,7 @@
 #            (and as the 32-bit release, for the rows that name its tests): the tests of those
 #            settings, then each known fault (tests/faults/known-faults.tsv) alone, and the test
 #            named for it must fail
-# The lanes run side by side, one column on each of the machine's two cores: the win32 lane alone;
-# the others one after another beside it.
+# The lanes run in three columns side by side (below), each column's one after another.
 # Each lane's output goes to build/test/LANE.log and is shown whole when the lane ends. The run
 # ends with one line per lane: passed or failed, and how long it took.
 #   scripts/test.sh [host|win64|win32|release|faults]...
@@ -193,26 +192,22 @@ for signal in INT TERM HUP; do
   trap "interrupted $signal" "$signal"
 done
 
+# The columns, side by side; the lanes of each one after another, in the order asked for. The fault
+# lane, the longest, alone; the Wine lanes apart, so that their tests, which mostly wait on the
+# programs they drive, overlap the others' builds.
+column_lanes=("faults" "win32 release" "host win64")
 # Each column is a job with a process group of its own (job control), so that an interrupt can
-# end it whole; the script waits for both, and a signal ends the wait at once.
-alone=() beside=()
-for lane in "${lanes[@]}"; do
-  if [ "$lane" = win32 ]; then alone+=("$lane"); else beside+=("$lane"); fi
-done
-# Beside the win32 lane, the other column yields to it where both want a core, as when it builds.
-beside_niceness=0
-if [ ${#alone[@]} -gt 0 ] && [ ${#beside[@]} -gt 0 ]; then
-  beside_niceness=10
-fi
+# end it whole; the script waits for them all, and a signal ends the wait at once.
 set -m
-if [ ${#alone[@]} -gt 0 ]; then
-  run_column "${alone[@]}" &
+for column in "${column_lanes[@]}"; do
+  chosen=()
+  for lane in "${lanes[@]}"; do
+    [[ " $column " != *" $lane "* ]] || chosen+=("$lane")
+  done
+  [ ${#chosen[@]} -gt 0 ] || continue
+  run_column "${chosen[@]}" &
   columns+=($!)
-fi
-if [ ${#beside[@]} -gt 0 ]; then
-  ( renice -n "$beside_niceness" -p "$BASHPID" >/dev/null && run_column "${beside[@]}" ) &
-  columns+=($!)
-fi
+done
 for column in "${columns[@]}"; do
   wait "$column" || true
 done
