@@ -14,7 +14,8 @@
 #            named for it must fail
 # The lanes run in three columns side by side (below), each column's one after another.
 # Each lane's output goes to build/test/LANE.log and is shown whole when the lane ends. The run
-# ends with one line per lane: passed or failed, and how long it took.
+# ends with one line per lane, passed or failed and how long it took, then one that says how many
+# of its compilations the compiler cache gave.
 #   scripts/test.sh [host|win64|win32|release|faults]...
 # Ctrl+C, or SIGINT or SIGTERM to this script, stops the run: the lanes at work are ended with all
 # they started (Wine, Xvfb, the 32-bit view), and the run fails, saying that it was interrupted.
