@@ -189,7 +189,8 @@ def can_encode(character):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--node", required=True, help="the Node.js program that runs BudouX")
     parser.add_argument("--budoux", required=True, help="the folder of the BudouX package")
     parser.add_argument("--columns", type=int, required=True, help="the widest line, in columns")

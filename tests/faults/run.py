@@ -323,7 +323,8 @@ def sync_tree(source):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--table", type=Path, default=HERE / "known-faults.tsv")
     parser.add_argument("--only", help="only the rows whose fault contains this text")
     args = parser.parse_args()

@@ -176,7 +176,8 @@ def outside_shift_jis(line):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0], fromfile_prefix_chars="@")
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter, fromfile_prefix_chars="@")
     parser.add_argument("readme")
     parser.add_argument("--template", required=True)
     parser.add_argument("--cache", required=True)

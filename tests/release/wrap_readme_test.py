@@ -81,7 +81,8 @@ def load_wrapper():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--node", required=True)
     parser.add_argument("--budoux", required=True)
     args = parser.parse_args()
