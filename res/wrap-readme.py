@@ -12,6 +12,8 @@ Japanese writer wraps it:
   is nearly as near.
 - No line begins with a closing bracket, 、, 。, ー or a small kana, and none ends with an opening
   bracket.
+- A quoted text, 「…」, that fits on a line is never broken: it names what the reader looks for on
+  the screen (「インストールされた更新プログラムを表示」). Nor is a short aside in brackets, （…）.
 - A run of printable ASCII characters (a word, a number, an address) never breaks: one wider than a
   line is written whole, on a line of its own.
 - A continued line keeps the indentation of the list item it continues.
@@ -44,6 +46,10 @@ PHRASE_SLACK = {"。": 24, "、": 16, " ": 16}
 # A paragraph's last line holds at least ORPHAN columns where an earlier break, in the second half of
 # the line before it, leaves that many: a short leftover alone on a line reads as a fault.
 ORPHAN = 16
+# The widest aside in brackets, （…）, that a line never breaks: a short one is read at a glance.
+SHORT_ASIDE = 40
+# A quoted text, and an aside: their brackets.
+HELD = (("「", "」"), ("（", "）"))
 # A list item's mark: its continued lines begin under the text that follows it.
 ITEM_MARK = re.compile(r"^( *(?:・|□ |■ |\d+\. )?)")
 # Full-width punctuation, after which a line may break inside a phrase too (配布元：https://…).
@@ -89,6 +95,18 @@ def may_break(before, after, allowed):
     return not (UNBREAKABLE.fullmatch(before) and UNBREAKABLE.fullmatch(after))
 
 
+def held_spans(text, room):
+    """The spans of `text` (start, end) that a line never breaks inside: each 「…」 of at most `room`
+    columns, and each （…） of at most SHORT_ASIDE."""
+    spans = []
+    for (opening, closing), widest in zip(HELD, (room, SHORT_ASIDE)):
+        for start in (i for i, c in enumerate(text) if c == opening):
+            end = text.find(closing, start)
+            if end >= 0 and columns(text[start:end + 1]) <= widest:
+                spans.append((start, end + 1))
+    return spans
+
+
 def wrap(line, phrases, width):
     """The line in lines of at most `width` columns, but where a piece that cannot break is wider."""
     if columns(line) <= width:
@@ -98,6 +116,12 @@ def wrap(line, phrases, width):
     texts = [text for text, _ in pieces]
     # breaks[i]: whether a line may begin with piece i.
     breaks = [False] + [may_break(texts[i - 1], texts[i], pieces[i][1]) for i in range(1, len(pieces))] + [True]
+    held = held_spans(line, width - len(indent))
+    offset = 0
+    for i, text in enumerate(texts):
+        if any(start < offset < end for start, end in held):
+            breaks[i] = False
+        offset += len(text)
     lines, current, start = [], "", 0
     while start < len(pieces):
         # The longest run of pieces from `start` that fits and ends where a break is allowed; or,

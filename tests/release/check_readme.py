@@ -7,6 +7,8 @@
   which the wrapping moves;
 - each line that the template ends inside a paragraph ends between two phrases, where the build's
   wrapping (res/wrap-readme.py) could have ended it;
+- no line ends inside a quoted text, 「…」, that fits on a line, or inside a short aside, （…）, which
+  the wrapping keeps whole;
 - a history whose newest entry is the version built, each entry with a real date and what changed,
   newest first.
 
@@ -75,6 +77,21 @@ def placement_faults(text, template, values):
     if at < len(readme):
         return [f"the readme goes on after its template's end: '{readme[at:at + 30]}'"]
     return []
+
+
+def held_break_faults(lines, width):
+    """The lines that end inside what the wrapper never breaks: a quoted text that fits on a line, which
+    names what the reader looks for on the screen, or a short aside in brackets."""
+    wrapper = runpy.run_path(str(WRAPPER))
+    faults = []
+    for number, (line, following) in enumerate(zip(lines, lines[1:]), 1):
+        joined = line + following.lstrip(" ")
+        room = width - len(wrapper["ITEM_MARK"].match(line).group(1))
+        for start, end in wrapper["held_spans"](joined, room):
+            if start < len(line) < end:
+                faults.append(f"line {number} ends inside {joined[start:end]}, which is never broken: it fits on "
+                              f"one line, as the wrapper keeps it")
+    return faults
 
 
 def phrase_break_faults(template, values, width, node, budoux):
@@ -210,6 +227,7 @@ def main():
             faults.append(f"line {number} has {' '.join(missing)}, which Shift_JIS cannot hold: a Japanese "
                           f"site that copies the readme shows it garbled: {line}")
     faults += history_faults(lines, args.version)
+    faults += held_break_faults(lines, COLUMNS)
 
     # The build fills a placeholder that names no variable with nothing: each must have its value.
     values = cached(args.cache)
@@ -227,7 +245,8 @@ def main():
     if not faults:
         print(f"{args.readme}: UTF-8 with its byte order mark, CRLF line ends, lines within {COLUMNS} "
               f"columns in Shift_JIS's characters, its template with the values of {', '.join(placeholders)} "
-              f"where they stand, its lines ended between phrases, and the history of {args.version}")
+              f"where they stand, its lines ended between phrases and never inside a quoted text or a short aside, "
+              f"and the history of {args.version}")
     return 1 if faults else 0
 
 

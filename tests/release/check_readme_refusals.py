@@ -75,6 +75,12 @@ CASES = [
     ("line ends without CR", unchanged, lambda text: b"\xef\xbb\xbf" + text.encode("utf-8"), None,
      "line ends are not CRLF"),
     ("no byte order mark", unchanged, lambda text: as_built(text)[3:], None, "no UTF-8 byte order mark"),
+    ("a quoted label broken over two lines",
+     replaced("「インストールされた更新プログラムを表示」", "「インストールされた\n更新プログラムを表示」"), as_built, None,
+     "ends inside 「インストールされた更新プログラムを表示」, which is never broken"),
+    ("a short aside broken over two lines",
+     replaced("（パソコンの日付によります）", "（パソコンの\n   日付によります）"), as_built, None,
+     "ends inside （パソコンの日付によります）, which is never broken"),
     ("a template line ended inside a phrase", unchanged, as_built,
      replaced("読み込んでしまう", "読み込んで\nしまう"), "ends a line inside a phrase, '読み込んで／しまう"),
 ]
