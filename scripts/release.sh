@@ -28,6 +28,12 @@ else
   echo "unsigned: Kalvor.exe (set KALVOR_SIGNING_PKCS12 and KALVOR_SIGNING_PASSWORD to sign it)"
 fi
 cp "$build/readme.txt" "$stage/readme.txt"
+# The settings that keep their placeholder (res/CMakeLists.txt): such a release is for trying.
+placeholders=$(paste -sd' ' "$build/release-placeholders-kept")
+if [ -n "$placeholders" ]; then
+  echo "release.sh: warning: not for publishing: it keeps the placeholder of $placeholders; give the" \
+    "publisher's own, as README.md's 'Settings of the build' shows: cmake --preset win32 -DNAME=VALUE" >&2
+fi
 
 # The build writes the checks' arguments (tests/CMakeLists.txt).
 checks=$build/release-checks

@@ -3,7 +3,8 @@
 # In a copy of this checkout (build/release-refusals), after a good release, each case is made
 # alone, as a publisher would make it (a setting given to the release's build, or the version
 # raised), and undone afterwards: release.sh must fail, say the check's words, and leave nothing in
-# build/release, neither an archive nor SHA256SUMS.
+# build/release, neither an archive nor SHA256SUMS. A release that keeps the placeholders of the
+# publisher's settings is made, with a warning that names each one kept.
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/../.."
 copy=build/release-refusals
@@ -16,6 +17,17 @@ configure() { (cd "$copy" && cmake --preset win32 "$@") >>"$log" 2>&1; }
 
 echo "release refusals: a good release first, in $copy"
 release || { cat "$log"; echo "FAIL the release did not build in $copy" >&2; exit 1; }
+status=0
+warned_of() { # warned_of WHAT SETTINGS: the release's warning names these settings' placeholders, and only these
+  if tr -s '[:space:]' ' ' <"$log" | grep -qF -- "not for publishing: it keeps the placeholder of $2; give"; then
+    echo "warned as it should be: $1"
+  else
+    echo "FAIL $1: no warning naming the placeholders of $2; the release's output:"
+    cat "$log"
+    status=1
+  fi
+}
+warned_of "the settings' defaults" "KALVOR_PUBLISHER_URL KALVOR_PUBLISHER_DOMAIN KALVOR_TERMS KALVOR_DISCLAIMER KALVOR_CONTACT"
 
 version=$(sed -n 's/^project(Kalvor VERSION \([0-9.]*\).*/\1/p' "$copy/CMakeLists.txt")
 raised=${version%.*}.$((${version##*.} + 1))
@@ -29,7 +41,6 @@ undo_copyright_sign() { configure -UKALVOR_CONTACT; }
 make_version_raised() { sed -i "s/^project(Kalvor VERSION $version /project(Kalvor VERSION $raised /" "$copy/CMakeLists.txt"; }
 undo_version_raised() { cp CMakeLists.txt "$copy/CMakeLists.txt"; }
 
-status=0
 refused() { # refused CASE WHAT WORDS
   local case=$1 what=$2 words=$3
   "make_$case"
@@ -55,5 +66,15 @@ refused copyright_sign "a contact with a character that Shift_JIS cannot hold" \
   "has ©, which Shift_JIS cannot hold"
 refused version_raised "the version raised to $raised without an entry in the history" \
   "the history has no entry for $raised, the version built"
+# A publisher's release that gives every setting but the contact: made, with a warning of that one.
+configure -DKALVOR_PUBLISHER_URL=https://kalvor-app.test/ -DKALVOR_PUBLISHER_DOMAIN=kalvor-app.test \
+  "-DKALVOR_TERMS=転載・再配布は自由です。" "-DKALVOR_DISCLAIMER=作者は責任を負いません。"
+if release; then
+  warned_of "a publisher's settings but the contact" "KALVOR_CONTACT"
+else
+  echo "FAIL a publisher's settings but the contact: the release was not made; its output:"
+  cat "$log"
+  status=1
+fi
 [ $status -ne 0 ] || rm -rf "$copy" "$log"
 exit $status
