@@ -64,7 +64,7 @@ CASES = [
     ("a history entry that says nothing of what changed",
      replaced("・初版。", ""), as_built, None, "says nothing of what changed"),
     ("the version taken out of the title line",
-     lambda text: re.sub(r"^Kalvor [\d.]+　", "Kalvor　", text, count=1), as_built, None,
+     lambda text: re.sub(r"^Kalvor Ver\.[\d.]+　", "Kalvor Ver.　", text, count=1), as_built, None,
      "the value of @PROJECT_VERSION@"),
     ("a setting's value missing",
      lambda text: re.sub(r"(■ 連絡先\n)[^\n]*\n", r"\1\n", text, count=1), as_built, None,
@@ -82,7 +82,7 @@ CASES = [
      replaced("（パソコンの日付によります）", "（パソコンの\n   日付によります）"), as_built, None,
      "ends inside （パソコンの日付によります）, which is never broken"),
     ("a template line ended inside a phrase", unchanged, as_built,
-     replaced("読み込んでしまう", "読み込んで\nしまう"), "ends a line inside a phrase, '読み込んで／しまう"),
+     replaced("置き換わります", "置き換わり\nます"), "ends a line inside a phrase, '置き換わり／ます"),
 ]
 
 
