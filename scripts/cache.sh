@@ -28,19 +28,26 @@ cache_take() {
   [ -f "$entry/MANIFEST" ] || return 1
   if ! cache_describe "$entry" | cmp -s - "$entry/MANIFEST"; then
     echo "cache: the $1 $2 kept does not match its MANIFEST (changed on disk, or described by an older scripts/cache.sh): making it anew" >&2
-    mv -T "$entry" "$kalvor_cache/$1/.damaged-$2-$$" 2>/dev/null && rm -rf "$kalvor_cache/$1/.damaged-$2-$$"
+    cache_remove "$1" "$2"
     return 1
   fi
   touch "$entry"
   echo "$entry"
 }
 
+# Removes the entry of KIND and KEY: renamed first, in one step, so that a removal cut short leaves
+# no part of it under its own name, which no run would replace; cache_start sweeps what is left.
+cache_remove() {
+  local aside=$kalvor_cache/$1/.removed-$2-$$
+  mv -T "$kalvor_cache/$1/$2" "$aside" 2>/dev/null && rm -rf "$aside"
+}
+
 # A new folder in which to make an entry of KIND, printed; cache_keep publishes it.
 cache_start() {
   local kind=$kalvor_cache/$1 folder stale pid
   mkdir -p "$kind"
-  # What an interrupted run left half made: its process is gone.
-  for stale in "$kind"/.new-*; do
+  # What an interrupted run left half made, or half removed: its process is gone.
+  for stale in "$kind"/.new-* "$kind"/.removed-*; do
     [ -d "$stale" ] || continue
     pid=${stale##*-}
     kill -0 "$pid" 2>/dev/null || rm -rf "$stale"
@@ -52,13 +59,20 @@ cache_start() {
 }
 
 # Publishes FOLDER, made by cache_start, as the entry of KIND and KEY: its MANIFEST written, then
-# renamed into place in one step. Where another run published the same entry first, that one stays.
-# Of KIND, only the two entries used last stay.
+# renamed into place in one step. Where another run published the same entry first, that one stays;
+# a folder at the entry's name without its MANIFEST, no entry, is replaced. Of KIND, only the two
+# entries used last stay.
 cache_keep() {
-  local kind=$kalvor_cache/$1 key=$2 folder=$3
+  local kind=$kalvor_cache/$1 key=$2 folder=$3 evicted
   cache_describe "$folder" >"$folder/MANIFEST.partial"
   mv "$folder/MANIFEST.partial" "$folder/MANIFEST"
-  mv -T "$folder" "$kind/$key" 2>/dev/null || rm -rf "$folder"
-  ls -dt "$kind"/[0-9a-f]* | tail -n +3 | xargs -r -d '\n' rm -rf
+  if ! mv -T "$folder" "$kind/$key" 2>/dev/null; then
+    [ -f "$kind/$key/MANIFEST" ] || { cache_remove "$1" "$key"; mv -T "$folder" "$kind/$key" 2>/dev/null; } ||
+      { rm -rf "$folder"; return 1; }
+    rm -rf "$folder"
+  fi
+  ls -dt "$kind"/[0-9a-f]* | tail -n +3 | while IFS= read -r evicted; do
+    cache_remove "$1" "$(basename "$evicted")"
+  done
   echo "$kind/$key"
 }

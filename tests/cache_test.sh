@@ -60,6 +60,18 @@ mv "$half" "${half%-*}-999999999"
 cache_start wine32 a5 >/dev/null
 check "and is removed once its process is gone" test ! -e "${half%-*}-999999999"
 
+# A removal cut short leaves what it had not yet removed aside, under another name, never at the
+# entry's own: the next run to start one sweeps it, and a folder found at an entry's name without
+# its MANIFEST, no entry, is replaced by the next one kept.
+mkdir -p "$entry/.removed-a6-999999999/usr"
+cache_start wine32 a7 >/dev/null
+check "what a removal cut short left aside is swept" test ! -e "$entry/.removed-a6-999999999"
+mkdir -p "$entry/a8/usr/lib"
+echo remnant >"$entry/a8/usr/lib/wine.so"
+make_entry a8 "whole"
+check "a folder at an entry's name without its MANIFEST is replaced by the next one kept" taken a8
+check "by the one kept" grep -qx whole "$entry/a8/usr/lib/wine.so"
+
 # Two runs at once make the same entry: the first one kept stays.
 make_entry b1 "first"
 make_entry b1 "second"
