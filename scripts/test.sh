@@ -194,9 +194,10 @@ for signal in INT TERM HUP; do
 done
 
 # The columns, side by side; the lanes of each one after another, in the order asked for. The fault
-# lane, the longest, alone; the Wine lanes apart, so that their tests, which mostly wait on the
-# programs they drive, overlap the others' builds.
-column_lanes=("faults" "win32 release" "host win64")
+# lane, the longest, alone; the win32 lane alone too, as long where its programs run emulated; the
+# Wine lanes apart, so that their tests, which mostly wait on the programs they drive, overlap the
+# others' builds.
+column_lanes=("faults" "win32" "host win64 release")
 # Each column is a job with a process group of its own (job control), so that an interrupt can
 # end it whole; the script waits for them all, and a signal ends the wait at once.
 set -m
