@@ -108,7 +108,7 @@ kept_prefix_key() {
 create_prefix() {
   ! prefix_up_to_date || return 0
   . "$here/cache.sh"
-  local kind=prefix-$WINEARCH key entry new
+  local kind=prefix-$WINEARCH key entry new kept
   key=$(kept_prefix_key)
   rm -rf "$WINEPREFIX" "$WINEPREFIX.partial"
   if entry=$(cache_take "$kind" "$key"); then
@@ -123,7 +123,11 @@ create_prefix() {
   end_wine
   new=$(cache_start "$kind" "$key")
   cp -a "$WINEPREFIX" "$new/prefix"
-  echo "The $WINEARCH Wine prefix kept in $(cache_keep "$kind" "$key" "$new")"
+  if kept=$(cache_keep "$kind" "$key" "$new"); then
+    echo "The $WINEARCH Wine prefix kept in $kept"
+  else
+    echo "The $WINEARCH Wine prefix was not kept: $kalvor_cache/$kind/$key could not be replaced" >&2
+  fi
 }
 
 stop_session() {

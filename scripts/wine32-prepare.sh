@@ -117,7 +117,8 @@ tree_key=$({
 if ! tree=$(cache_take wine32 "$tree_key"); then
   folder=$(cache_start wine32 "$tree_key")
   make_tree "$folder"
-  tree=$(cache_keep wine32 "$tree_key" "$folder")
+  tree=$(cache_keep wine32 "$tree_key" "$folder") ||
+    { echo "wine32: the 32-bit Wine was not kept: $kalvor_cache/wine32/$tree_key could not be replaced" >&2; exit 1; }
   echo "wine32: the 32-bit Wine kept ($(du -sh "$tree" | cut -f1) in $tree)"
 fi
 mkdir -p "$out"
@@ -159,7 +160,8 @@ if [ $way = emulated ]; then
     dpkg-deb --fsys-tarfile "$folder/${emulator_package}_${emulator_version//:/%3a}_amd64.deb" |
       tar -x -C "$folder" ./usr/bin/qemu-i386 ./usr/libexec/qemu-binfmt/i386-binfmt-P ./usr/share/qemu/binfmt.d/qemu-i386.conf
     rm -f "$folder"/*.deb
-    emulator=$(cache_keep emulator "$emulator_key" "$folder")
+    emulator=$(cache_keep emulator "$emulator_key" "$folder") ||
+      { echo "wine32: the emulator was not kept: $kalvor_cache/emulator/$emulator_key could not be replaced" >&2; exit 1; }
     echo "wine32: the emulator kept in $emulator"
   fi
   link emulator "$emulator"
