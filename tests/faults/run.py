@@ -6,11 +6,12 @@ text in it and the text that replaces it, the test that must fail with it, and t
 cases (a filter, never empty) that must. In a copy of the tree (build/faults/source), built for
 x86_64 with every publisher setting unlike its default (PRESET), and, for a test named win32:NAME,
 as the 32-bit release (WIN32_PRESET), whose programs run as the win32 lane runs them
-(scripts/wine32-run.sh), the programs that the named tests run are built once; the preset's own tests of those settings run, and the named tests run once
-without any fault, all in one session, under every row's filter at once. Then each fault alone is
-applied, the programs of its test brought up to date and only that test run, with the row's filter
-as GTEST_FILTER. Where the test's command has a --gtest_filter of its own, that one chooses the cases
-(GoogleTest lets it override the environment): the lane says so for the row.
+(scripts/wine32-run.sh), the programs that the named tests run are built once; PRESET's own tests
+of those settings run, and the named tests of each build run once without any fault, in one
+session, under every row's filter at once. Then each fault alone is applied, the programs of its
+test brought up to date and only that test run, with the row's filter as GTEST_FILTER. Where the
+test's command has a --gtest_filter of its own, that one chooses the cases (GoogleTest lets it
+override the environment): the lane says so for the row.
 
 A row is caught only when the named test itself ran and failed, the session's fixtures passed,
 and at least one case within the row's filter failed. A failure is a case's `[  FAILED  ]` line;
