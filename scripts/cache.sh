@@ -1,13 +1,17 @@
 # Sourced: what the test command prepares, kept from one run to the next in the user's caches
 # (scripts/cache-dir.sh), for any clone on this machine. Each entry is a folder named by a key, the
-# SHA-256 of everything that makes it; it is written whole under another name, described in its
-# MANIFEST, then renamed into place, so that no run takes one half written. A run takes an entry
-# only when its files still match their MANIFEST. Kept: Debian's 32-bit Wine (wine32/) and, where
-# it is needed, qemu's emulator (emulator/), with the package lists they come from (apt-lists/ and
+# SHA-256 of everything that makes it; it is made under another name, described in its MANIFEST,
+# then renamed into place, so that no run takes one half made. A run takes an entry only when its
+# files still match their MANIFEST. Kept: Debian's 32-bit Wine (wine32) and, where it is needed,
+# qemu's emulator (emulator), with the package lists they come from (apt-lists/ and
 # emulator-apt-lists/, with apt's index of each beside it): scripts/wine32-prepare.sh; the Wine
-# prefixes (prefix-win32/, prefix-win64/): scripts/wine-session.sh. Of each kind, the two entries
-# used last stay; a new one takes the place of the older.
+# prefixes (prefix-win32, prefix-win64): scripts/wine-session.sh. Of each kind, the two entries
+# used last stay, and any that a run is using; a new one takes the place of the older.
 #   . scripts/cache.sh
+# Runs at once, of any clone, take turns by locks (flock) on the folders: a run that makes a folder
+# or removes an entry holds it alone, and runs that take an entry share it. So an entry in use is
+# never removed, and a folder being made is never swept. A lock is held by the shell that took it
+# and by every process started meanwhile: cache_release lets go of them.
 kalvor_cache=$("$(dirname "${BASH_SOURCE[0]}")/cache-dir.sh")
 
 # Every file of FOLDER with its BLAKE2b sum, and every link with its target, one a line, sorted.
@@ -20,59 +24,125 @@ cache_describe() {
   } | LC_ALL=C sort)
 }
 
-# The entry of KIND and KEY, when it is whole and its files are as they were written: its folder
-# is printed, and it is marked as used now. Otherwise nothing is printed, and a damaged entry is
-# removed, so that it is made anew.
-cache_take() {
-  local entry=$kalvor_cache/$1/$2
-  [ -f "$entry/MANIFEST" ] || return 1
+# The folder of KIND's entries.
+cache_kind() { echo "$kalvor_cache/$1"; }
+
+# The locks this shell holds, by file descriptor.
+cache_held=()
+# Locks FOLDER with flock's OPTIONS (-s shared, -x alone, -n without waiting), its descriptor left
+# in cache_fd. Fails when FOLDER is gone, or was renamed away before the lock was granted.
+cache_lock() { # cache_lock FOLDER OPTION...
+  local folder=$1 fd
+  shift
+  { exec {fd}<"$folder"; } 2>/dev/null || return 1
+  if flock "$@" "$fd" && [ "$folder" -ef "/dev/fd/$fd" ]; then
+    cache_held+=("$fd")
+    cache_fd=$fd
+    return 0
+  fi
+  exec {fd}<&-
+  return 1
+}
+cache_unlock() { # cache_unlock FD
+  local fd=$1 i
+  exec {fd}<&-
+  for i in "${!cache_held[@]}"; do
+    [ "${cache_held[$i]}" != "$fd" ] || unset 'cache_held[i]'
+  done
+}
+cache_release() {
+  local fd
+  for fd in "${cache_held[@]}"; do exec {fd}<&-; done
+  cache_held=()
+}
+
+# Takes the entry of KIND and KEY, when it is whole and its files are as they were written: its
+# folder in cache_entry, locked (shared) until cache_release, and marked as used now. Otherwise it
+# fails, and a damaged entry is removed, so that it is made anew.
+cache_take() { # cache_take KIND KEY
+  local entry fd
+  entry=$(cache_kind "$1")/$2
+  [ -f "$entry/MANIFEST" ] && cache_lock "$entry" -s || return 1
+  fd=$cache_fd
   if ! cache_describe "$entry" | cmp -s - "$entry/MANIFEST"; then
+    cache_unlock "$fd"
     echo "cache: the $1 $2 kept does not match its MANIFEST (changed on disk, or described by an older scripts/cache.sh): making it anew" >&2
     cache_remove "$1" "$2"
     return 1
   fi
   touch "$entry"
-  echo "$entry"
+  cache_entry=$entry
 }
 
-# Removes the entry of KIND and KEY: renamed first, in one step, so that a removal cut short leaves
-# no part of it under its own name, which no run would replace; cache_start sweeps what is left.
-cache_remove() {
-  local aside=$kalvor_cache/$1/.removed-$2-$$
-  mv -T "$kalvor_cache/$1/$2" "$aside" 2>/dev/null && rm -rf "$aside"
+# Removes the entry of KIND and KEY, unless a run is using it. It is renamed aside first, in one
+# step, so that a removal cut short leaves no part of it under its own name, where no run would
+# replace it; cache_start sweeps what is left.
+cache_remove() { # cache_remove KIND KEY
+  local kind fd aside status=0
+  kind=$(cache_kind "$1")
+  cache_lock "$kind/$2" -x -n || return 1
+  fd=$cache_fd
+  aside=$(mktemp -d "$kind/.removed-$2-XXXXXX") && mv -T "$kind/$2" "$aside" && rm -rf "$aside" || status=1
+  cache_unlock "$fd"
+  return $status
 }
 
-# A new folder in which to make an entry of KIND, printed; cache_keep publishes it.
-cache_start() {
-  local kind=$kalvor_cache/$1 folder stale pid
-  mkdir -p "$kind"
-  # What an interrupted run left half made, or half removed: its process is gone.
+# Starts a new entry of KIND and KEY: a folder of its own in cache_new, locked until cache_keep
+# or cache_drop. First sweeps what runs that were cut short left, made or removed halfway: the
+# folders that no run holds.
+cache_start() { # cache_start KIND KEY
+  local kind stale attempt
+  kind=$(cache_kind "$1")
+  mkdir -p "$kind" || return 1
   for stale in "$kind"/.new-* "$kind"/.removed-*; do
-    [ -d "$stale" ] || continue
-    pid=${stale##*-}
-    kill -0 "$pid" 2>/dev/null || rm -rf "$stale"
+    [ -d "$stale" ] && cache_lock "$stale" -x -n || continue
+    rm -rf "$stale"
+    cache_unlock "$cache_fd"
   done
-  folder=$kind/.new-$2-$$
-  rm -rf "$folder"
-  mkdir -p "$folder"
-  echo "$folder"
+  # (A run sweeping at once may take the new folder for a stale one before it is locked: another.)
+  for attempt in 1 2 3; do
+    cache_new=$(mktemp -d "$kind/.new-$2-XXXXXX") || return 1
+    if cache_lock "$cache_new" -x; then
+      cache_new_fd=$cache_fd
+      chmod 755 "$cache_new"
+      return 0
+    fi
+  done
+  return 1
 }
 
-# Publishes FOLDER, made by cache_start, as the entry of KIND and KEY: its MANIFEST written, then
-# renamed into place in one step. Where another run published the same entry first, that one stays;
-# a folder at the entry's name without its MANIFEST, no entry, is replaced. Of KIND, only the two
-# entries used last stay.
-cache_keep() {
-  local kind=$kalvor_cache/$1 key=$2 folder=$3 evicted
-  cache_describe "$folder" >"$folder/MANIFEST.partial"
-  mv "$folder/MANIFEST.partial" "$folder/MANIFEST"
-  if ! mv -T "$folder" "$kind/$key" 2>/dev/null; then
-    [ -f "$kind/$key/MANIFEST" ] || { cache_remove "$1" "$key"; mv -T "$folder" "$kind/$key" 2>/dev/null; } ||
-      { rm -rf "$folder"; return 1; }
-    rm -rf "$folder"
+# Gives up the entry that cache_start began.
+cache_drop() {
+  [ -n "${cache_new:-}" ] || return 0
+  rm -rf "$cache_new"
+  cache_unlock "$cache_new_fd"
+  cache_new=
+}
+
+# Publishes the folder that cache_start began as the entry of KIND and KEY: its MANIFEST written,
+# then renamed into place in one step. Where another run published the same entry first, that one
+# stays; a folder at the entry's name without its MANIFEST, no entry, is replaced. Of KIND, the two
+# entries used last stay, and those that runs are using.
+cache_keep() { # cache_keep KIND KEY
+  local kind entry evicted
+  kind=$(cache_kind "$1") entry=$(cache_kind "$1")/$2
+  cache_describe "$cache_new" >"$cache_new/MANIFEST.partial"
+  mv "$cache_new/MANIFEST.partial" "$cache_new/MANIFEST"
+  if ! mv -T "$cache_new" "$entry" 2>/dev/null; then
+    if [ -f "$entry/MANIFEST" ]; then
+      cache_drop
+    elif ! cache_remove "$1" "$2" || ! mv -T "$cache_new" "$entry"; then
+      echo "cache: $entry is taken by a folder that is no entry, and in use: not kept" >&2
+      cache_drop
+      return 1
+    fi
   fi
+  if [ -n "$cache_new" ]; then
+    cache_unlock "$cache_new_fd"
+    cache_new=
+  fi
+  touch "$entry"
   ls -dt "$kind"/[0-9a-f]* | tail -n +3 | while IFS= read -r evicted; do
-    cache_remove "$1" "$(basename "$evicted")"
+    cache_remove "$1" "$(basename "$evicted")" || true
   done
-  echo "$kind/$key"
 }

@@ -108,25 +108,26 @@ kept_prefix_key() {
 create_prefix() {
   ! prefix_up_to_date || return 0
   . "$here/cache.sh"
-  local kind=prefix-$WINEARCH key entry new kept
+  local kind=prefix-$WINEARCH key
   key=$(kept_prefix_key)
   rm -rf "$WINEPREFIX" "$WINEPREFIX.partial"
-  if entry=$(cache_take "$kind" "$key"); then
+  if cache_take "$kind" "$key"; then
     # Copied whole under another name first: an interrupted copy is no prefix.
-    cp -a "$entry/prefix" "$WINEPREFIX.partial"
+    cp -a "$cache_entry/prefix" "$WINEPREFIX.partial"
+    cache_release
     mv -T "$WINEPREFIX.partial" "$WINEPREFIX"
-    echo "The $WINEARCH Wine prefix, a copy of the one kept in $entry"
+    echo "The $WINEARCH Wine prefix, a copy of the one kept in $cache_entry"
     return
   fi
   make_prefix
   # Wine writes the registry to the prefix when its server ends.
   end_wine
-  new=$(cache_start "$kind" "$key")
-  cp -a "$WINEPREFIX" "$new/prefix"
-  if kept=$(cache_keep "$kind" "$key" "$new"); then
-    echo "The $WINEARCH Wine prefix kept in $kept"
+  cache_start "$kind" "$key"
+  cp -a "$WINEPREFIX" "$cache_new/prefix"
+  if cache_keep "$kind" "$key"; then
+    echo "The $WINEARCH Wine prefix kept in $(cache_kind "$kind")/$key"
   else
-    echo "The $WINEARCH Wine prefix was not kept: $kalvor_cache/$kind/$key could not be replaced" >&2
+    echo "The $WINEARCH Wine prefix was not kept in $(cache_kind "$kind")/$key" >&2
   fi
 }
 

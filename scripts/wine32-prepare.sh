@@ -114,11 +114,11 @@ tree_key=$({
   cat "$self" "$zlib"
   printf '%s\n' "${packages[@]}"
 } | sha256sum | cut -d' ' -f1)
-if ! tree=$(cache_take wine32 "$tree_key"); then
-  folder=$(cache_start wine32 "$tree_key")
-  make_tree "$folder"
-  tree=$(cache_keep wine32 "$tree_key" "$folder") ||
-    { echo "wine32: the 32-bit Wine was not kept: $kalvor_cache/wine32/$tree_key could not be replaced" >&2; exit 1; }
+tree=$(cache_kind wine32)/$tree_key
+if ! cache_take wine32 "$tree_key"; then
+  cache_start wine32 "$tree_key" || { echo "wine32: cannot make a folder in $(cache_kind wine32)" >&2; exit 1; }
+  make_tree "$cache_new"
+  cache_keep wine32 "$tree_key" || { echo "wine32: the 32-bit Wine could not be kept in $tree" >&2; exit 1; }
   echo "wine32: the 32-bit Wine kept ($(du -sh "$tree" | cut -f1) in $tree)"
 fi
 mkdir -p "$out"
@@ -150,9 +150,11 @@ if [ $way = emulated ]; then
     cat "$self"
     echo "$emulator_package=$emulator_version"
   } | sha256sum | cut -d' ' -f1)
-  if ! emulator=$(cache_take emulator "$emulator_key"); then
+  emulator=$(cache_kind emulator)/$emulator_key
+  if ! cache_take emulator "$emulator_key"; then
     echo "wine32: fetching $emulator_package $emulator_version from Debian's $emulator_release"
-    folder=$(cache_start emulator "$emulator_key")
+    cache_start emulator "$emulator_key" || { echo "wine32: cannot make a folder in $(cache_kind emulator)" >&2; exit 1; }
+    folder=$cache_new
     (cd "$folder" && in_turn apt-get -qq "${apt_options[@]}" download "$emulator_package=$emulator_version")
     # The 32-bit x86 emulator, and the line that registers it for i386 programs, as Debian's package
     # registers it: flag P gives a program its own name, which the emulator reads from its own: the
@@ -160,8 +162,7 @@ if [ $way = emulated ]; then
     dpkg-deb --fsys-tarfile "$folder/${emulator_package}_${emulator_version//:/%3a}_amd64.deb" |
       tar -x -C "$folder" ./usr/bin/qemu-i386 ./usr/libexec/qemu-binfmt/i386-binfmt-P ./usr/share/qemu/binfmt.d/qemu-i386.conf
     rm -f "$folder"/*.deb
-    emulator=$(cache_keep emulator "$emulator_key" "$folder") ||
-      { echo "wine32: the emulator was not kept: $kalvor_cache/emulator/$emulator_key could not be replaced" >&2; exit 1; }
+    cache_keep emulator "$emulator_key" || { echo "wine32: the emulator could not be kept in $emulator" >&2; exit 1; }
     echo "wine32: the emulator kept in $emulator"
   fi
   link emulator "$emulator"

@@ -61,6 +61,24 @@ elif [ ! -f "$prepared/way" ]; then
   echo "wine32: build/wine32 holds no 32-bit Wine: run scripts/wine32-prepare.sh" >&2
   exit 2
 fi
+# The entries of the caches that build/wine32 names are locked as in use, shared, for as long as
+# anything runs in the view: no other run removes them meanwhile. One that another run removed
+# since they were prepared is prepared again.
+. scripts/cache.sh
+hold_prepared() {
+  local name entry
+  for name in tree emulator; do
+    [ -L "$prepared/$name" ] || continue
+    entry=$(readlink "$prepared/$name")
+    cache_lock "$entry" -s && [ -f "$entry/MANIFEST" ] || return 1
+  done
+}
+if ! hold_prepared; then
+  cache_release
+  echo "wine32: the 32-bit Wine of build/wine32 was removed from the caches since it was prepared: preparing it again"
+  scripts/wine32-prepare.sh
+  hold_prepared || { echo "wine32: the 32-bit Wine was removed from the caches again as it was prepared: run again" >&2; exit 1; }
+fi
 
 way=$(cat "$prepared/way")
 namespaces=(--mount --pid --fork --mount-proc --kill-child)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What the test command keeps between runs is taken again only whole and undamaged: the entries of
-# scripts/cache.sh (the 32-bit Wine, the Wine prefixes), and ccache's results as the builds ask for them.
-# Everything happens in caches of its own, under WORK.
+# What the test command keeps between runs is taken again only whole and undamaged, and only what
+# no run uses or makes is removed: the entries of scripts/cache.sh (the 32-bit Wine, the Wine
+# prefixes), and ccache's results as the builds ask for them. Everything happens in caches of its
+# own, under WORK. Another run is this shell holding a lock, or a shell of its own.
 #   cache_test.sh WORK
 set -euo pipefail
 root=$(realpath "$(dirname "$(realpath "$0")")/..")
@@ -26,68 +27,92 @@ check() { # check WHAT COMMAND...: the command must succeed
 
 # An entry of two files and a link, made as scripts/wine32-prepare.sh makes one.
 make_entry() { # make_entry KEY CONTENT
-  local folder
-  folder=$(cache_start wine32 "$1")
-  mkdir -p "$folder/usr/lib"
-  printf '%s' "$2" >"$folder/usr/lib/wine.so"
-  head -c 100000 /dev/zero >"$folder/wine"
-  ln -s wine.so "$folder/usr/lib/link"
-  cache_keep wine32 "$1" "$folder" >/dev/null
+  cache_start wine32 "$1"
+  mkdir -p "$cache_new/usr/lib"
+  printf '%s' "$2" >"$cache_new/usr/lib/wine.so"
+  head -c 100000 /dev/zero >"$cache_new/wine"
+  ln -s wine.so "$cache_new/usr/lib/link"
+  cache_keep wine32 "$1"
 }
-taken() { cache_take wine32 "$1" >/dev/null 2>&1; }
+taken() { cache_take wine32 "$1" 2>/dev/null && cache_release; }
 not_taken() { ! taken "$1"; }
-entry=$kalvor_cache/wine32
+entry=$(cache_kind wine32)
 
 make_entry a1 "first"
 check "an entry kept is taken" taken a1
-printf 'X' | dd of="$entry/a1/wine" bs=1 seek=50000 conv=notrunc status=none
-check "an entry with a byte changed is not taken" not_taken a1
-check "and is removed, to be made anew" test ! -e "$entry/a1"
 
-make_entry a2 "first"
-echo extra >"$entry/a2/usr/lib/extra.so"
-check "an entry with a file added is not taken" not_taken a2
-make_entry a3 "first"
-ln -sfn wine "$entry/a3/usr/lib/link"
-check "an entry with a link changed is not taken" not_taken a3
+# Each change to an entry on disk, made alone: the entry is not taken, and is removed, to be made
+# anew.
+while IFS='|' read -r what change; do
+  make_entry changed "first"
+  (cd "$entry/changed" && eval "$change")
+  check "an entry with $what is not taken" not_taken changed
+  check "  and is removed, to be made anew" test ! -e "$entry/changed"
+done <<'EOF'
+a byte changed|printf X | dd of=wine bs=1 seek=50000 conv=notrunc status=none
+a file added|echo extra >usr/lib/extra.so
+a link's target changed|ln -sfn wine usr/lib/link
+EOF
 
-# A run ended halfway leaves its folder under another name, which no run takes.
-half=$(cache_start wine32 a4)
-printf 'half' >"$half/wine"
+# A run cut short leaves its half-made folder under another name, which no run takes; once no run
+# holds it, the next run to start an entry sweeps it. A removal cut short leaves what it had not yet
+# removed aside the same way. Those of runs still at work are left.
+(
+  cache_start wine32 a4
+  printf 'half' >"$cache_new/wine"
+  echo "$cache_new" >"$work/half-made"
+)
 check "an entry never finished is not taken" not_taken a4
-# Its process gone, the next run to start one removes it.
-mv "$half" "${half%-*}-999999999"
-cache_start wine32 a5 >/dev/null
-check "and is removed once its process is gone" test ! -e "${half%-*}-999999999"
+mkdir -p "$entry/.removed-a5-cut/usr"
+cache_start wine32 a6
+at_work=$cache_new
+removing=$entry/.removed-a7-at-work
+mkdir -p "$removing/usr"
+cache_lock "$removing" -x
+(cache_start wine32 a8 && cache_drop)
+check "a half-made entry that no run holds is swept by the next run to start one" test ! -e "$(cat "$work/half-made")"
+check "what a removal cut short left aside is swept" test ! -e "$entry/.removed-a5-cut"
+check "the half-made entry of a run at work is left" test -d "$at_work"
+check "what a run at work is removing is left to it" test -d "$removing"
+cache_drop
+cache_release
 
-# A removal cut short leaves what it had not yet removed aside, under another name, never at the
-# entry's own: the next run to start one sweeps it, and a folder found at an entry's name without
-# its MANIFEST, no entry, is replaced by the next one kept.
-mkdir -p "$entry/.removed-a6-999999999/usr"
-cache_start wine32 a7 >/dev/null
-check "what a removal cut short left aside is swept" test ! -e "$entry/.removed-a6-999999999"
-mkdir -p "$entry/a8/usr/lib"
-echo remnant >"$entry/a8/usr/lib/wine.so"
-make_entry a8 "whole"
-check "a folder at an entry's name without its MANIFEST is replaced by the next one kept" taken a8
-check "by the one kept" grep -qx whole "$entry/a8/usr/lib/wine.so"
+# A folder found at an entry's name without its MANIFEST, no entry, as a removal cut short before
+# this version left it, is replaced by the next one kept.
+mkdir -p "$entry/a9/usr/lib"
+echo remnant >"$entry/a9/usr/lib/wine.so"
+make_entry a9 "whole"
+check "a folder at an entry's name without its MANIFEST is replaced by the next one kept" taken a9
+check "  by the one kept" grep -qx whole "$entry/a9/usr/lib/wine.so"
 
 # Two runs at once make the same entry: the first one kept stays.
 make_entry b1 "first"
 make_entry b1 "second"
-check "the entry kept first stays" grep -qx first "$entry/b1/usr/lib/wine.so"
-check "and is whole" taken b1
+check "of an entry kept twice at once, the first one stays" grep -qx first "$entry/b1/usr/lib/wine.so"
+check "  and is whole" taken b1
 
-# Of each kind, the two entries used last stay.
+# Of each kind, the two entries used last stay, and those in use.
 rm -rf "$entry"
 make_entry c1 one
 touch -d '3 days ago' "$entry/c1"
 make_entry c2 two
 touch -d '2 days ago' "$entry/c2"
+taken c1
 make_entry c3 three
-check "the entry used longest ago goes" test ! -e "$entry/c1"
-check "the two used last stay" taken c2
-check "the two used last stay (the newest)" taken c3
+check "an entry taken is used: of the two made before, the one not taken since goes" test ! -e "$entry/c2"
+check "  and the two used last stay" taken c1
+check "  (the newest)" taken c3
+# A run copies c1, which was used longest ago, while two others are kept.
+cache_take wine32 c1 || true
+touch -d '3 days ago' "$entry/c1" 2>/dev/null || true
+make_entry c4 four
+make_entry c5 five
+check "an entry in use is not removed, however long ago it was used" test -f "$entry/c1/MANIFEST"
+check "  and stays whole for the run that uses it" eval 'cache_describe "$entry/c1" | cmp -s - "$entry/c1/MANIFEST"'
+check "  while one not in use goes" test ! -e "$entry/c3"
+cache_release
+make_entry c6 six
+check "once no run uses it, the next one kept takes its place" test ! -e "$entry/c1"
 
 # ccache, as the builds call it (cmake/CompilerCache.cmake): a second compilation is a hit; where
 # the cached result is damaged, it compiles again and gives the same object.
@@ -101,7 +126,7 @@ check "a second compilation comes from the cache" test "$(hits)" = 1
 find "$CCACHE_DIR" -type f -name '*R' -exec sh -c 'printf XXXX | dd of="$1" bs=1 seek=64 conv=notrunc status=none' _ {} \;
 compile third.o
 check "a damaged result is compiled again" test "$(hits)" = 1
-check "into the same object" cmp -s "$work/first.o" "$work/third.o"
+check "  into the same object" cmp -s "$work/first.o" "$work/third.o"
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ] && rm -rf "$work"
