@@ -14,15 +14,22 @@
 # and by every process started meanwhile: cache_release lets go of them.
 kalvor_cache=$("$(dirname "${BASH_SOURCE[0]}")/cache-dir.sh")
 
-# Every file of FOLDER with its BLAKE2b sum, and every link with its target, one a line, sorted.
-# (It finds damage as SHA-256 would, in a third of the time. The files are summed on every core,
-# each sum written in one line at once, so that no two are mixed.)
-cache_describe() {
-  (cd "$1" && {
-    find . -type f ! -path ./MANIFEST ! -path ./MANIFEST.partial -print0 | xargs -0 -r -n 100 -P "$(nproc)" stdbuf -oL b2sum
-    find . -type l -printf 'link %p -> %l\n'
-  } | LC_ALL=C sort)
-}
+# Every folder, file and link of FOLDER, one a line, sorted: its type, mode and owners, then each
+# file's BLAKE2b sum and each link's target. Owners are "self" where they are this user and group,
+# as a user namespace that maps this user to root sees them too. Fails where any of it cannot be
+# read, or written. (BLAKE2b finds damage as SHA-256 would, in a third of the time. The files are
+# summed on every core, each sum written in one line at once, so that no two are mixed.)
+cache_describe() (
+  set -o pipefail
+  cd "$1" && {
+    find . ! -path ./MANIFEST ! -path ./MANIFEST.partial -printf '%U %G %y %m %p\n' |
+      awk -v user="$(id -u)" -v group="$(id -g)" '{
+        print ($1 == user ? "self" : $1), ($2 == group ? "self" : $2), substr($0, length($1) + length($2) + 3) }' &&
+      find . -type f ! -path ./MANIFEST ! -path ./MANIFEST.partial -print0 |
+      xargs -0 -r -n 100 -P "$(nproc)" stdbuf -oL b2sum &&
+      find . -type l -printf 'link %p -> %l\n'
+  } | LC_ALL=C sort
+)
 
 # The folder of KIND's entries.
 cache_kind() { echo "$kalvor_cache/$1"; }
@@ -121,13 +128,18 @@ cache_drop() {
 
 # Publishes the folder that cache_start began as the entry of KIND and KEY: its MANIFEST written,
 # then renamed into place in one step. Where another run published the same entry first, that one
-# stays; a folder at the entry's name without its MANIFEST, no entry, is replaced. Of KIND, the two
-# entries used last stay, and those that runs are using.
+# stays; a folder at the entry's name without its MANIFEST, no entry, is replaced. Fails, keeping
+# nothing, where the MANIFEST cannot be written whole (a full disk). Of KIND, the two entries used
+# last stay, and those that runs are using.
 cache_keep() { # cache_keep KIND KEY
   local kind entry evicted
   kind=$(cache_kind "$1") entry=$(cache_kind "$1")/$2
-  cache_describe "$cache_new" >"$cache_new/MANIFEST.partial"
-  mv "$cache_new/MANIFEST.partial" "$cache_new/MANIFEST"
+  if ! cache_describe "$cache_new" >"$cache_new/MANIFEST.partial" ||
+    ! mv "$cache_new/MANIFEST.partial" "$cache_new/MANIFEST"; then
+    echo "cache: the $1 $2 could not be described whole (is the disk full?): not kept" >&2
+    cache_drop
+    return 1
+  fi
   if ! mv -T "$cache_new" "$entry" 2>/dev/null; then
     if [ -f "$entry/MANIFEST" ]; then
       cache_drop

@@ -2,9 +2,16 @@
 # What the test command keeps between runs is taken again only whole and undamaged, and only what
 # no run uses or makes is removed: the entries of scripts/cache.sh (the 32-bit Wine, the Wine
 # prefixes), and ccache's results as the builds ask for them. Everything happens in caches of its
-# own, under WORK. Another run is this shell holding a lock, or a shell of its own.
+# own, under WORK. Another run is this shell holding a lock, or a shell of its own; a full disk is a
+# small file system of the test's own, in a mount namespace of its own: nothing is mounted on the
+# machine.
 #   cache_test.sh WORK
 set -euo pipefail
+if [ -z "${KALVOR_CACHE_TEST_MOUNTS:-}" ]; then
+  namespaces=(--mount)
+  [ "$(id -u)" -eq 0 ] || namespaces=(--user --map-root-user --mount)
+  KALVOR_CACHE_TEST_MOUNTS=1 exec unshare "${namespaces[@]}" bash "$0" "$@"
+fi
 root=$(realpath "$(dirname "$(realpath "$0")")/..")
 work=$(realpath -m "$1")
 rm -rf "$work"
@@ -25,12 +32,14 @@ check() { # check WHAT COMMAND...: the command must succeed
   fi
 }
 
-# An entry of two files and a link, made as scripts/wine32-prepare.sh makes one.
+# An entry of two files, an empty folder and a link, one file a program, made as
+# scripts/wine32-prepare.sh makes one.
 make_entry() { # make_entry KEY CONTENT
   cache_start wine32 "$1"
-  mkdir -p "$cache_new/usr/lib"
+  mkdir -p "$cache_new/usr/lib" "$cache_new/usr/share/empty"
   printf '%s' "$2" >"$cache_new/usr/lib/wine.so"
   head -c 100000 /dev/zero >"$cache_new/wine"
+  chmod 755 "$cache_new/wine"
   ln -s wine.so "$cache_new/usr/lib/link"
   cache_keep wine32 "$1"
 }
@@ -42,8 +51,14 @@ make_entry a1 "first"
 check "an entry kept is taken" taken a1
 
 # Each change to an entry on disk, made alone: the entry is not taken, and is removed, to be made
-# anew.
+# anew. (Only root can give a file to another owner.)
+can_give_away=no
+chown 4321:4321 "$work" 2>/dev/null && chown "$(id -u):$(id -g)" "$work" && can_give_away=yes
 while IFS='|' read -r what change; do
+  if [[ $change == ch[og]* ]] && [ $can_give_away = no ]; then
+    echo "skipped $what: only root can give a file to another owner"
+    continue
+  fi
   make_entry changed "first"
   (cd "$entry/changed" && eval "$change")
   check "an entry with $what is not taken" not_taken changed
@@ -52,6 +67,12 @@ done <<'EOF'
 a byte changed|printf X | dd of=wine bs=1 seek=50000 conv=notrunc status=none
 a file added|echo extra >usr/lib/extra.so
 a link's target changed|ln -sfn wine usr/lib/link
+a program no longer one (its mode changed)|chmod 644 wine
+a folder's mode changed|chmod 700 usr/lib
+an empty folder added|mkdir usr/lib/new
+an empty folder removed|rmdir usr/share/empty
+a file of another owner|chown 4321 wine
+a file of another group|chgrp 4321 wine
 EOF
 
 # A run cut short leaves its half-made folder under another name, which no run takes; once no run
@@ -113,6 +134,24 @@ check "  while one not in use goes" test ! -e "$entry/c3"
 cache_release
 make_entry c6 six
 check "once no run uses it, the next one kept takes its place" test ! -e "$entry/c1"
+
+# A full disk: the entry's files fit, its MANIFEST does not. Nothing is kept, nor left behind.
+small=$work/small
+mkdir -p "$small"
+mount -t tmpfs -o size=1m kalvor-cache-test "$small"
+kalvor_cache=$small/kalvor
+cache_start wine32 f1
+printf 'whole' >"$cache_new/wine"
+head -c 2M /dev/zero >"$small/filler" 2>/dev/null || true
+keeping_fails() { ! cache_keep wine32 "$1" 2>/dev/null; }
+check "keeping an entry on a full disk fails" keeping_fails f1
+check "  and publishes no entry" test ! -e "$(cache_kind wine32)/f1"
+check "  and leaves no folder behind" test -z "$(ls -A "$(cache_kind wine32)")"
+rm "$small/filler"
+make_entry f1 "room again"
+check "with room again, it is kept" taken f1
+umount "$small"
+kalvor_cache=$XDG_CACHE_HOME/kalvor
 
 # ccache, as the builds call it (cmake/CompilerCache.cmake): a second compilation is a hit; where
 # the cached result is damaged, it compiles again and gives the same object.
