@@ -31,8 +31,10 @@ cache_describe() (
   } | LC_ALL=C sort
 )
 
-# The folder of KIND's entries.
-cache_kind() { echo "$kalvor_cache/$1"; }
+# The folder of KIND's entries. Its name holds the format of their MANIFESTs, taken from the text
+# of cache_describe: entries that another version of this file described (an older clone's) are in
+# a folder of their own, which this version neither takes nor removes.
+cache_kind() { echo "$kalvor_cache/$1.$(declare -f cache_describe | b2sum | cut -c1-8)"; }
 
 # The locks this shell holds, by file descriptor.
 cache_held=()
@@ -73,7 +75,7 @@ cache_take() { # cache_take KIND KEY
   fd=$cache_fd
   if ! cache_describe "$entry" | cmp -s - "$entry/MANIFEST"; then
     cache_unlock "$fd"
-    echo "cache: the $1 $2 kept does not match its MANIFEST (changed on disk, or described by an older scripts/cache.sh): making it anew" >&2
+    echo "cache: the $1 $2 kept does not match its MANIFEST (changed on disk): making it anew" >&2
     cache_remove "$1" "$2"
     return 1
   fi

@@ -135,6 +135,19 @@ cache_release
 make_entry c6 six
 check "once no run uses it, the next one kept takes its place" test ! -e "$entry/c1"
 
+# A clone of another version describes its entries otherwise (here by SHA-256, without modes): they
+# are neither taken nor removed; each version keeps its own.
+other_version_kind=$(
+  cache_describe() (cd "$1" && find . -type f ! -name MANIFEST -exec sha256sum {} + | LC_ALL=C sort)
+  make_entry e1 "other version"
+  cache_kind wine32
+)
+make_entry e1 "this version"
+check "an entry of this version is taken beside one of another version's" taken e1
+check "  and is its own" grep -qx "this version" "$entry/e1/usr/lib/wine.so"
+check "another version's entry is left whole" grep -qx "other version" "$other_version_kind/e1/usr/lib/wine.so"
+check "  with its MANIFEST" test -s "$other_version_kind/e1/MANIFEST"
+
 # A full disk: the entry's files fit, its MANIFEST does not. Nothing is kept, nor left behind.
 small=$work/small
 mkdir -p "$small"
