@@ -55,13 +55,16 @@ start_xvfb() {
 
 # Ends the wineserver, and with it every program of the session, as `wineserver -k` does: by SIGINT.
 # Its end is awaited here, at once, where -k waits in ever longer steps (half a second more each
-# session); past the bound, the server is killed.
+# session). Past the bound, the server is killed, and this fails: the server writes the registry to
+# the prefix as it ends, which a killed one never did.
 end_wine() {
   "$WINESERVER" -k2 2>/dev/null || return 0
-  timeout $((10 * KALVOR_SLOWDOWN)) "$WINESERVER" -w 2>/dev/null || "$WINESERVER" -k9 2>/dev/null || true
+  timeout $((10 * KALVOR_SLOWDOWN)) "$WINESERVER" -w 2>/dev/null && return 0
+  "$WINESERVER" -k9 2>/dev/null || true
+  return 1
 }
 
-# The prefix is marked, last, with the settings it was made with.
+# The prefix is marked, last, with the settings it was made with, once they are written to it.
 prefix_stamp="$WINEPREFIX/.kalvor-prefix"
 prefix_settings=$(sha1sum "$here/wine-prefix.reg" | cut -d' ' -f1)
 prefix_up_to_date() { [ -f "$prefix_stamp" ] && [ "$(cat "$prefix_stamp")" = "$prefix_settings" ]; }
@@ -87,6 +90,13 @@ make_prefix() {
   done
   wait "$boot"
   "$WINE" regedit /S "Z:$(echo "$here/wine-prefix.reg" | tr / '\\')" >/dev/null 2>&1
+  # Wine writes the registry to the prefix when its server ends.
+  if ! end_wine; then
+    rm -rf "$WINEPREFIX"
+    echo "Wine's server did not end within $((10 * KALVOR_SLOWDOWN)) s after making the prefix, and was killed" \
+      "before it wrote the registry: the prefix is removed; try again" >&2
+    exit 1
+  fi
   echo "$prefix_settings" >"$prefix_stamp"
 }
 
@@ -120,8 +130,6 @@ create_prefix() {
     return
   fi
   make_prefix
-  # Wine writes the registry to the prefix when its server ends.
-  end_wine
   cache_start "$kind" "$key"
   cp -a "$WINEPREFIX" "$cache_new/prefix"
   if cache_keep "$kind" "$key"; then
@@ -133,7 +141,7 @@ create_prefix() {
 
 stop_session() {
   local xvfb
-  end_wine
+  end_wine || echo "Wine's server did not end within $((10 * KALVOR_SLOWDOWN)) s, and was killed" >&2
   if [ -f "$pidfile" ]; then
     if xvfb=$(session_xvfb); then kill "$xvfb" 2>/dev/null || true; fi
     rm -f "$pidfile" "$KALVOR_WINE_DIR/display"
