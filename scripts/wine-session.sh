@@ -130,12 +130,12 @@ create_prefix() {
     return
   fi
   make_prefix
-  cache_start "$kind" "$key"
-  cp -a "$WINEPREFIX" "$cache_new/prefix"
-  if cache_keep "$kind" "$key"; then
+  # Not kept, the session goes on with the prefix it made.
+  if cache_start "$kind" "$key" && cp -a "$WINEPREFIX" "$cache_new/prefix" && cache_keep "$kind" "$key"; then
     echo "The $WINEARCH Wine prefix kept in $(cache_kind "$kind")/$key"
   else
-    echo "The $WINEARCH Wine prefix was not kept in $(cache_kind "$kind")/$key" >&2
+    cache_drop
+    echo "The $WINEARCH Wine prefix was not kept in $(cache_kind "$kind")/$key (above, why): going on with it" >&2
   fi
 }
 

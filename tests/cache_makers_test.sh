@@ -2,7 +2,8 @@
 # What the scripts that make the caches' entries keep, tried in WORK with stand-ins for Wine, laid
 # over /usr/lib/wine in a mount namespace of the test's own (nothing is mounted on the machine):
 # - a Wine prefix is marked made, and kept, only once Wine's server has ended, and so written the
-#   registry; one whose server had to be killed is neither.
+#   registry; one whose server had to be killed is neither;
+# - where the caches' disk is full, the session goes on with the prefix it made, keeping nothing.
 #   cache_makers_test.sh WORK
 set -euo pipefail
 if [ -z "${KALVOR_CACHE_TEST_MOUNTS:-}" ]; then
@@ -80,6 +81,18 @@ check "a session whose Wine's server had to be killed after making the prefix fa
 check "  and says why" grep -q "was killed before it wrote the registry" "$work/killed.log"
 check "  its prefix not marked made" test ! -e "$work/killed/prefix/.kalvor-prefix"
 check "  nor kept" test -z "$(kept_prefixes)"
+
+# The caches on a disk too small for the prefix.
+mkdir -p "$XDG_CACHE_HOME"
+mount -t tmpfs -o size=256k kalvor-cache-test "$XDG_CACHE_HOME"
+export STAND_IN_PREFIX_BYTES=1000000
+start_session "$work/full" || true
+unset STAND_IN_PREFIX_BYTES
+check "a session whose prefix the caches have no room for starts" grep -q "Wine session ready" "$work/full.log"
+check "  with its prefix" test -f "$work/full/prefix/.kalvor-prefix"
+check "  and says that it was not kept" grep -q "prefix was not kept" "$work/full.log"
+check "  keeping nothing, whole or half made" test -z "$(kept_prefixes)"
+umount "$XDG_CACHE_HOME"
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ] && rm -rf "$work"
