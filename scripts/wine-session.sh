@@ -3,6 +3,7 @@
 #   wine-session.sh start DIR [win32|win64]   start Xvfb, make the prefix unless it is up to date,
 #                                             then start a persistent wineserver
 #   wine-session.sh stop DIR                  end the wineserver and Xvfb
+#   wine-session.sh key DIR [win32|win64]     print the key the session's prefix is kept under
 # The session gets its own Xvfb display, so tests never open windows on the user's
 # screen; with KALVOR_DISPLAY set, it uses that display instead.
 set -euo pipefail
@@ -164,8 +165,11 @@ case "$action" in
     stop_session
     echo "Wine session stopped"
     ;;
+  key)
+    kept_prefix_key
+    ;;
   *)
-    echo "usage: $0 start|stop DIR [win32|win64]" >&2
+    echo "usage: $0 start|stop|key DIR [win32|win64]" >&2
     exit 2
     ;;
 esac

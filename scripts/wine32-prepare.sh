@@ -12,12 +12,42 @@
 # where it is needed; `way`, native or emulated; `runtime`, what a 32-bit Wine prefix is made
 # with, which its key names.
 #   scripts/wine32-prepare.sh
+#   scripts/wine32-prepare.sh --key tree|emulator PACKAGE=VERSION...   only prints the key of the
+#                                 tree, or the emulator, made of these packages
 # KALVOR_WINE32_WAY=emulated takes the emulator even where the kernel runs 32-bit programs
 # (scripts/wine32-way.sh).
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 . scripts/cache.sh
 self=scripts/wine32-prepare.sh out=build/wine32
+# The 32-bit Wine; its i386 libraries come with it. The rest is this machine's own.
+wine32_packages=(wine32:i386)
+# The emulator: the package, and the Debian release whose version of it runs Wine.
+emulator_package=qemu-user emulator_release=trixie
+# Wine's zlib, built for Windows by Debian, which its package installs by a script (below).
+zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
+
+# The keys of the entries, of what makes them.
+tree_key() { # tree_key PACKAGE=VERSION...
+  {
+    cat "$self" "$zlib"
+    printf '%s\n' "$@"
+  } | sha256sum | cut -d' ' -f1
+}
+emulator_key() { # emulator_key PACKAGE=VERSION
+  {
+    cat "$self"
+    echo "$1"
+  } | sha256sum | cut -d' ' -f1
+}
+if [ "${1:-}" = --key ]; then
+  case "${2:-}" in
+    tree | emulator) "${2}_key" "${@:3}" ;;
+    *) echo "usage: $0 [--key tree|emulator PACKAGE=VERSION...]" >&2; exit 2 ;;
+  esac
+  exit 0
+fi
+
 # One preparation at a time on this machine: another run's, of any checkout, is awaited, and what it
 # kept is then taken.
 mkdir -p "$kalvor_cache"
@@ -32,13 +62,6 @@ link() { # link NAME TARGET
   ln -sfn "$2" "$out/$1.$$"
   mv -T "$out/$1.$$" "$out/$1"
 }
-
-# The 32-bit Wine; its i386 libraries come with it. The rest is this machine's own.
-wine32_packages=(wine32:i386)
-# The emulator: the package, and the Debian release whose version of it runs Wine.
-emulator_package=qemu-user emulator_release=trixie
-# Wine's zlib, built for Windows by Debian, which its package installs by a script (below).
-zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
 
 # A private apt state for each: this machine's own package lists and configuration stay untouched.
 # Its lists, and the index apt makes of them, are kept in the caches, for every run; runs at once
@@ -110,10 +133,7 @@ make_tree() { # make_tree FOLDER
   } >"$folder/i386/usr/lib/i386-linux-gnu/wine/i386-windows/zlib1.dll"
 }
 
-tree_key=$({
-  cat "$self" "$zlib"
-  printf '%s\n' "${packages[@]}"
-} | sha256sum | cut -d' ' -f1)
+tree_key=$(tree_key "${packages[@]}")
 tree=$(cache_kind wine32)/$tree_key
 if ! cache_take wine32 "$tree_key"; then
   cache_start wine32 "$tree_key" || { echo "wine32: cannot make a folder in $(cache_kind wine32)" >&2; exit 1; }
@@ -146,10 +166,7 @@ if [ $way = emulated ]; then
   emulator_version=$(apt-cache "${apt_options[@]}" show --no-all-versions "$emulator_package" 2>/dev/null |
     awk '$1 == "Version:" {print $2; exit}')
   [ -n "$emulator_version" ] || { echo "wine32: $emulator_package not found in Debian's $emulator_release" >&2; exit 1; }
-  emulator_key=$({
-    cat "$self"
-    echo "$emulator_package=$emulator_version"
-  } | sha256sum | cut -d' ' -f1)
+  emulator_key=$(emulator_key "$emulator_package=$emulator_version")
   emulator=$(cache_kind emulator)/$emulator_key
   if ! cache_take emulator "$emulator_key"; then
     echo "wine32: fetching $emulator_package $emulator_version from Debian's $emulator_release"

@@ -3,7 +3,10 @@
 # over /usr/lib/wine in a mount namespace of the test's own (nothing is mounted on the machine):
 # - a Wine prefix is marked made, and kept, only once Wine's server has ended, and so written the
 #   registry; one whose server had to be killed is neither;
-# - where the caches' disk is full, the session goes on with the prefix it made, keeping nothing.
+# - where the caches' disk is full, the session goes on with the prefix it made, keeping nothing;
+# - each key changes with each input of what makes its entry, changed alone, and not with the
+#   clone's folder: the Wine prefixes' (scripts/wine-session.sh), the 32-bit Wine's and the
+#   emulator's (scripts/wine32-prepare.sh).
 #   cache_makers_test.sh WORK
 set -euo pipefail
 if [ -z "${KALVOR_CACHE_TEST_MOUNTS:-}" ]; then
@@ -93,6 +96,63 @@ check "  with its prefix" test -f "$work/full/prefix/.kalvor-prefix"
 check "  and says that it was not kept" grep -q "prefix was not kept" "$work/full.log"
 check "  keeping nothing, whole or half made" test -z "$(kept_prefixes)"
 umount "$XDG_CACHE_HOME"
+
+# Another clone, in a folder of another name; another zlib.
+other_clone=$work/another-clone
+mkdir -p "$other_clone"
+cp -a "$root/scripts" "$other_clone/"
+zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
+echo "another zlib" >"$work/another-zlib.dll"
+
+# The key of each entry, as the scripts of CLONE work it out, of the inputs that are not files.
+packages=(wine32:i386=8.0~repack-4 libc6:i386=2.36-9) emulator=qemu-user=1:10.0.6+ds-0+deb13u2
+key_of() { # key_of ENTRY CLONE
+  case "$1" in
+    "the 64-bit prefix") prefix_key "$2" win64 ;;
+    "the 32-bit prefix") prefix_key "$2" win32 ;;
+    "the 32-bit Wine") bash "$2/scripts/wine32-prepare.sh" --key tree "${packages[@]}" ;;
+    "the emulator") bash "$2/scripts/wine32-prepare.sh" --key emulator "$emulator" ;;
+  esac
+}
+prefix_key() { # prefix_key CLONE win32|win64
+  local session=$work/session-$RANDOM
+  mkdir -p "$session"
+  [ -z "${locale:-}" ] || echo "KALVOR_WINE_LOCALE=$locale" >"$session/settings.sh"
+  KALVOR_WINE32_RUNTIME=${KALVOR_WINE32_RUNTIME:-"wine32 1, emulator none"} \
+    bash "$1/scripts/wine-session.sh" key "$session" "$2"
+}
+
+# Each input, changed alone in a subshell, in the clone: the key changes. A change to the clone is
+# undone with a fresh one; one outside it, by its own undoing.
+# the entry | the input changed | the change | its undoing
+while IFS='|' read -r entry what change undo; do
+  fresh_clone
+  before=$(key_of "$entry" "$clone")
+  after=$(cd "$clone" && eval "$change" && key_of "$entry" "$clone")
+  eval "${undo:-:}"
+  check "the key of $entry changes with $what" test "$before" != "$after"
+done <<'EOF'
+the 64-bit prefix|Wine's version|export STAND_IN_WINE_VERSION=wine-9.0
+the 64-bit prefix|scripts/wine-session.sh|echo '# changed' >>scripts/wine-session.sh
+the 64-bit prefix|scripts/wine-env.sh|echo '# changed' >>scripts/wine-env.sh
+the 64-bit prefix|scripts/wine-loaders.sh|echo '# changed' >>scripts/wine-loaders.sh
+the 64-bit prefix|the registry settings, scripts/wine-prefix.reg|echo '; changed' >>scripts/wine-prefix.reg
+the 64-bit prefix|the locale the session runs in|locale=ja_JP.UTF-8
+the 32-bit prefix|Wine's version|export STAND_IN_WINE_VERSION=wine-9.0
+the 32-bit prefix|the 32-bit Wine or the emulator|export KALVOR_WINE32_RUNTIME="wine32 2, emulator none"
+the 32-bit prefix|the registry settings, scripts/wine-prefix.reg|echo '; changed' >>scripts/wine-prefix.reg
+the 32-bit Wine|scripts/wine32-prepare.sh|echo '# changed' >>scripts/wine32-prepare.sh
+the 32-bit Wine|Debian's zlib for Windows|mount --bind "$work/another-zlib.dll" "$zlib"|umount "$zlib"
+the 32-bit Wine|a package's version|packages[0]=wine32:i386=8.0~repack-5
+the 32-bit Wine|a package more|packages+=(libx11-6:i386=2:1.8.4-2)
+the emulator|scripts/wine32-prepare.sh|echo '# changed' >>scripts/wine32-prepare.sh
+the emulator|its version|emulator=qemu-user=1:10.0.7+ds-0+deb13u1
+EOF
+fresh_clone
+for entry in "the 64-bit prefix" "the 32-bit prefix" "the 32-bit Wine" "the emulator"; do
+  check "the key of $entry is the same in a clone elsewhere" \
+    test "$(key_of "$entry" "$clone")" = "$(key_of "$entry" "$other_clone")"
+done
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ] && rm -rf "$work"
