@@ -97,10 +97,11 @@ if [ ! -s "$resolved" ]; then
   in_turn bash -c "set -eo pipefail; $(declare -p apt_options wine32_packages); $(declare -f resolve); resolve" \
     >"$resolved.$$" || { rm -f "$resolved.$$"; exit 1; }
   mv "$resolved.$$" "$resolved"
-  # (Not another run's, still being written under its process's number.)
-  find "$apt_index" -name 'resolved-*' ! -name '*.*' ! -path "$resolved" -delete
 fi
 mapfile -t packages <"$resolved"
+# The lists of other states, and what a run cut short left half written: no other run reads or
+# writes them, while this one holds the machine's turn (above).
+find "$apt_index" -name 'resolved-*' ! -path "$resolved" -delete
 [ ${#packages[@]} -gt 0 ] || { echo "wine32: apt found nothing to fetch for ${wine32_packages[*]}" >&2; exit 1; }
 
 make_tree() { # make_tree FOLDER
