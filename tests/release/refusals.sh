@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # scripts/release.sh, run as a publisher runs it, refuses a release whose files fail their checks.
 # In a copy of this checkout (build/release-refusals), after a good release, each case is made
-# alone, as a publisher would make it (a setting given to the release's build, or the version
-# raised), and undone afterwards: release.sh must fail, say the check's words, and leave nothing in
-# build/release, neither an archive nor SHA256SUMS. A release that keeps the placeholders of the
-# publisher's settings is made, with a warning that names each one kept.
+# alone, as a publisher would make it (a setting given to the release's build, the version raised,
+# Kalvor.exe changed by a tool after its build), and undone afterwards: release.sh must fail, say
+# the check's words, and leave nothing in build/release, neither an archive nor SHA256SUMS. A
+# release that keeps the placeholders of the publisher's settings is made, with a warning that
+# names each one kept.
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/../.."
 copy=build/release-refusals
@@ -38,6 +39,19 @@ make_long_address() { configure "-DKALVOR_TERMS=利用条件は次のページ�
 undo_long_address() { configure -UKALVOR_TERMS; }
 make_copyright_sign() { configure "-DKALVOR_CONTACT=© 和暦ソフト工房：ご意見はフォームからお寄せください。"; }
 undo_copyright_sign() { configure -UKALVOR_CONTACT; }
+# A Kalvor.exe changed after its build, its ASLR flag cleared (DllCharacteristics, 70 bytes into the
+# optional header): the build, up to date, takes it as it is.
+make_aslr_cleared() {
+  python3 - "$copy/build/win32/Kalvor.exe" <<'EOF'
+import struct, sys
+with open(sys.argv[1], "r+b") as exe:
+    data = exe.read()
+    at = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 70
+    exe.seek(at)
+    exe.write(struct.pack("<H", struct.unpack_from("<H", data, at)[0] & ~0x40))
+EOF
+}
+undo_aslr_cleared() { rm "$copy/build/win32/Kalvor.exe"; }
 make_version_raised() { sed -i "s/^project(Kalvor VERSION $version /project(Kalvor VERSION $raised /" "$copy/CMakeLists.txt"; }
 undo_version_raised() { cp CMakeLists.txt "$copy/CMakeLists.txt"; }
 
@@ -64,6 +78,8 @@ refused long_address "terms with an address of 84 characters" \
   "KALVOR_TERMS holds '$address', which cannot be broken over two lines of the readme: 84 columns"
 refused copyright_sign "a contact with a character that Shift_JIS cannot hold" \
   "has ©, which Shift_JIS cannot hold"
+refused aslr_cleared "a Kalvor.exe whose ASLR flag was cleared after its build" \
+  "FAIL ASLR (dynamic base): False, expected True"
 refused version_raised "the version raised to $raised without an entry in the history" \
   "the history has no entry for $raised, the version built"
 # A publisher's release that gives every setting but the contact: made, with a warning of that one.
