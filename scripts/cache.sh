@@ -100,7 +100,7 @@ cache_remove() { # cache_remove KIND KEY
 # or cache_drop. First sweeps what runs that were cut short left, made or removed halfway: the
 # folders that no run holds.
 cache_start() { # cache_start KIND KEY
-  local kind stale attempt
+  local kind stale
   kind=$(cache_kind "$1")
   mkdir -p "$kind" || return 1
   for stale in "$kind"/.new-* "$kind"/.removed-*; do
@@ -109,7 +109,7 @@ cache_start() { # cache_start KIND KEY
     cache_unlock "$cache_fd"
   done
   # (A run sweeping at once may take the new folder for a stale one before it is locked: another.)
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     cache_new=$(mktemp -d "$kind/.new-$2-XXXXXX") || return 1
     if cache_lock "$cache_new" -x; then
       cache_new_fd=$cache_fd
