@@ -12,20 +12,35 @@ rm -rf "$work"
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 copies=("$work/first" "$work/second-copy-elsewhere" "$work/third-through-the-compiler-cache")
 clocks=("" "+365d" "")
-# ccache, told so, runs the compiler itself and neither reads nor writes its cache.
+# ccache, told so, runs the compiler itself and neither reads nor writes its cache; then it logs
+# no compilation, which the log of each such build shows.
 cache_disabled=(1 1 "")
 for i in "${!copies[@]}"; do
   copy=${copies[$i]} clock=()
   [ -z "${clocks[$i]}" ] || clock=(faketime -f "${clocks[$i]}")
   echo "release: building in $copy${clock[*]:+, the clock moved ${clocks[$i]}}${cache_disabled[$i]:+, from the sources}"
   tests/release/copy-tree.sh "$copy"
-  ( if [ -n "${cache_disabled[$i]}" ]; then export CCACHE_DISABLE=1; else unset CCACHE_DISABLE; fi
+  ( if [ -n "${cache_disabled[$i]}" ]; then
+      export CCACHE_DISABLE=1 CCACHE_STATSLOG=$PWD/$copy.compiler-cache.log
+    else
+      unset CCACHE_DISABLE
+    fi
     SOURCE_DATE_EPOCH=$epoch "${clock[@]}" bash "$copy/scripts/release.sh" &&
       "${clock[@]}" bash "$copy/scripts/build-kalvor.sh" win64 ) >"$copy.log" 2>&1 ||
     { cat "$copy.log"; echo "FAIL the release did not build in $copy" >&2; exit 1; }
 done
 
 status=0
+for i in "${!copies[@]}"; do
+  [ -n "${cache_disabled[$i]}" ] || continue
+  log=${copies[$i]}.compiler-cache.log
+  if [ -s "$log" ]; then
+    echo "FAIL the build in ${copies[$i]} went through the compiler cache: $(grep -c '^#' "$log") compilations (see $log)"
+    status=1
+  else
+    echo "from the sources: no compilation in $(basename "${copies[$i]}") went through the compiler cache"
+  fi
+done
 for file in build/release/SHA256SUMS "build/release/$(cat "${copies[0]}/build/win32/release-archive-name")" \
   build/win32/Kalvor.exe build/win64/Kalvor.exe; do
   for other in "${copies[@]:1}"; do
