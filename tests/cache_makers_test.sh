@@ -9,29 +9,10 @@
 #   emulator's (scripts/wine32-prepare.sh).
 #   cache_makers_test.sh WORK
 set -euo pipefail
-if [ -z "${KALVOR_CACHE_TEST_MOUNTS:-}" ]; then
-  namespaces=(--mount)
-  [ "$(id -u)" -eq 0 ] || namespaces=(--user --map-root-user --mount)
-  KALVOR_CACHE_TEST_MOUNTS=1 exec unshare "${namespaces[@]}" bash "$0" "$@"
-fi
 root=$(realpath "$(dirname "$(realpath "$0")")/..")
-work=$(realpath -m "$1")
-rm -rf "$work"
-mkdir -p "$work"
-export XDG_CACHE_HOME=$work/cache
-
-passed=0 failed=0
-check() { # check WHAT COMMAND...: the command must succeed
-  local what=$1
-  shift
-  if "$@"; then
-    echo "passed  $what"
-    passed=$((passed + 1))
-  else
-    echo "FAILED  $what"
-    failed=$((failed + 1))
-  fi
-}
+. "$root/tests/checks.sh"
+in_private_mounts "$0" "$@"
+start_work "$1"
 
 # Wine's loaders: a version, and a prefix of STAND_IN_PREFIX_BYTES. Its server writes the registry
 # to the prefix as it ends, or, with STAND_IN_SERVER_HANGS, never ends when asked to.
@@ -154,5 +135,4 @@ for entry in "the 64-bit prefix" "the 32-bit prefix" "the 32-bit Wine" "the emul
     test "$(key_of "$entry" "$clone")" = "$(key_of "$entry" "$other_clone")"
 done
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ] && rm -rf "$work"
+checks_done

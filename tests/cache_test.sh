@@ -7,30 +7,11 @@
 # machine.
 #   cache_test.sh WORK
 set -euo pipefail
-if [ -z "${KALVOR_CACHE_TEST_MOUNTS:-}" ]; then
-  namespaces=(--mount)
-  [ "$(id -u)" -eq 0 ] || namespaces=(--user --map-root-user --mount)
-  KALVOR_CACHE_TEST_MOUNTS=1 exec unshare "${namespaces[@]}" bash "$0" "$@"
-fi
 root=$(realpath "$(dirname "$(realpath "$0")")/..")
-work=$(realpath -m "$1")
-rm -rf "$work"
-mkdir -p "$work"
-export XDG_CACHE_HOME=$work/cache
+. "$root/tests/checks.sh"
+in_private_mounts "$0" "$@"
+start_work "$1"
 . "$root/scripts/cache.sh"
-
-passed=0 failed=0
-check() { # check WHAT COMMAND...: the command must succeed
-  local what=$1
-  shift
-  if "$@"; then
-    echo "passed  $what"
-    passed=$((passed + 1))
-  else
-    echo "FAILED  $what"
-    failed=$((failed + 1))
-  fi
-}
 
 # An entry of two files, an empty folder and a link, one file a program, made as
 # scripts/wine32-prepare.sh makes one.
@@ -180,5 +161,4 @@ compile third.o
 check "a damaged result is compiled again" test "$(hits)" = 1
 check "  into the same object" cmp -s "$work/first.o" "$work/third.o"
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ] && rm -rf "$work"
+checks_done
