@@ -96,9 +96,9 @@ check "  and is whole" taken b1
 # Of each kind, the two entries used last stay, and those in use.
 rm -rf "$entry"
 make_entry c1 one
-touch -d '3 days ago' "$entry/c1"
+touch -c -d '3 days ago' "$entry/c1"
 make_entry c2 two
-touch -d '2 days ago' "$entry/c2"
+touch -c -d '2 days ago' "$entry/c2"
 taken c1
 make_entry c3 three
 check "an entry taken is used: of the two made before, the one not taken since goes" test ! -e "$entry/c2"
@@ -106,7 +106,7 @@ check "  and the two used last stay" taken c1
 check "  (the newest)" taken c3
 # A run copies c1, which was used longest ago, while two others are kept.
 cache_take wine32 c1 || true
-touch -d '3 days ago' "$entry/c1" 2>/dev/null || true
+touch -c -d '3 days ago' "$entry/c1" 2>/dev/null || true
 make_entry c4 four
 make_entry c5 five
 check "an entry in use is not removed, however long ago it was used" test -f "$entry/c1/MANIFEST"
