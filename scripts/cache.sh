@@ -2,11 +2,12 @@
 # (scripts/cache-dir.sh), for any clone on this machine. Each entry is a folder named by a key, the
 # SHA-256 of everything that makes it; it is made under another name, described in its MANIFEST,
 # then renamed into place, so that no run takes one half made. A run takes an entry only when its
-# files still match their MANIFEST. Kept: Debian's 32-bit Wine (wine32) and, where it is needed,
-# qemu's emulator (emulator), with the package lists they come from (apt-lists/ and
-# emulator-apt-lists/, with apt's index of each beside it): scripts/wine32-prepare.sh; the Wine
-# prefixes (prefix-win32, prefix-win64): scripts/wine-session.sh. Of each kind, the two entries
-# used last stay, and any that a run is using; a new one takes the place of the older.
+# files still match their MANIFEST. Kept: Debian's 32-bit Wine (wine32), the packages it is made of
+# (wine32-packages) and, where it is needed, qemu's emulator (emulator), with the package lists they
+# come from (apt-lists/ and emulator-apt-lists/, with apt's index of each beside it):
+# scripts/wine32-prepare.sh; the Wine prefixes (prefix-win32, prefix-win64): scripts/wine-session.sh.
+# Of each kind, the two entries used last stay, and any that a run is using; a new one takes the
+# place of the older.
 #   . scripts/cache.sh
 # Runs at once, of any clone, take turns by locks (flock) on the folders: a run that makes a folder
 # or removes an entry holds it alone, and runs that take an entry share it. So an entry in use is

@@ -92,17 +92,19 @@ resolve() {
     awk '$1 == "Inst" && $3 ~ /^\(/ && $2 ~ /:i386$/ {sub(/^\(/, "", $3); print $2 "=" $3}'
 }
 state=$(cat "$apt_lists"/*InRelease /var/lib/dpkg/status "$self" 2>/dev/null | sha256sum | cut -d' ' -f1)
-resolved=$apt_index/resolved-$state
-if [ ! -s "$resolved" ]; then
-  in_turn bash -c "set -eo pipefail; $(declare -p apt_options wine32_packages); $(declare -f resolve); resolve" \
-    >"$resolved.$$" || { rm -f "$resolved.$$"; exit 1; }
-  mv "$resolved.$$" "$resolved"
+# The list is kept in the caches, an entry for each state (wine32-packages), which no run removes
+# while another reads it.
+if cache_take wine32-packages "$state"; then
+  mapfile -t packages <"$cache_entry/packages"
+else
+  resolved=$(in_turn bash -c "set -eo pipefail; $(declare -p apt_options wine32_packages); $(declare -f resolve); resolve") ||
+    exit 1
+  [ -n "$resolved" ] || { echo "wine32: apt found nothing to fetch for ${wine32_packages[*]}" >&2; exit 1; }
+  mapfile -t packages <<<"$resolved"
+  if cache_start wine32-packages "$state"; then
+    echo "$resolved" >"$cache_new/packages" && cache_keep wine32-packages "$state" || cache_drop
+  fi
 fi
-mapfile -t packages <"$resolved"
-# The lists of other states, and what a run cut short left half written: no other run reads or
-# writes them, while this one holds the machine's turn (above).
-find "$apt_index" -name 'resolved-*' ! -path "$resolved" -delete
-[ ${#packages[@]} -gt 0 ] || { echo "wine32: apt found nothing to fetch for ${wine32_packages[*]}" >&2; exit 1; }
 
 make_tree() { # make_tree FOLDER
   local folder=$1 package name version top
