@@ -124,9 +124,15 @@ run_lane() {
   { echo "=== $lane: $result in $((SECONDS - begin)) s; its output follows"; cat "$logs/$lane.log"; } | say
 }
 
+# Runs a column's lanes one after another. A lane written +LANE is shared with another column: the
+# first of them to come to it runs it.
 run_column() {
   local lane
   for lane in "$@"; do
+    if [[ $lane == +* ]]; then
+      lane=${lane#+}
+      mkdir "$logs/$lane.claimed" 2>/dev/null || continue
+    fi
     run_lane "$lane"
   done
 }
@@ -198,10 +204,11 @@ for signal in INT TERM HUP; do
 done
 
 # The columns, side by side; the lanes of each one after another, in the order asked for. The fault
-# lane, the longest, alone; the win32 lane alone too, as long where its programs run emulated; the
-# Wine lanes apart, so that their tests, which mostly wait on the programs they drive, overlap the
-# others' builds.
-column_lanes=("faults" "win32" "host win64 release")
+# lane, the longest, alone; the win32 lane apart from host and win64, so that the Wine lanes' tests,
+# which mostly wait on the programs they drive, overlap the others' builds. The release lane goes to
+# whichever of those two columns ends first: the win32 lane takes longer than host and win64
+# together where its programs run emulated, and less natively.
+column_lanes=("faults" "win32 +release" "host win64 +release")
 # Each column is a job with a process group of its own (job control), so that an interrupt can
 # end it whole; the script waits for them all, and a signal ends the wait at once.
 set -m
@@ -209,6 +216,7 @@ for column in "${column_lanes[@]}"; do
   chosen=()
   for lane in "${lanes[@]}"; do
     [[ " $column " != *" $lane "* ]] || chosen+=("$lane")
+    [[ " $column " != *" +$lane "* ]] || chosen+=("+$lane")
   done
   [ ${#chosen[@]} -gt 0 ] || continue
   run_column "${chosen[@]}" &
