@@ -63,8 +63,6 @@ lane_win32() {
   scripts/wine32-prepare.sh >"$wine32_log" 2>&1 &
   local preparing=$! built=yes prepared=yes status=0
   build win32 || built=no
-  # The fault lane's 32-bit build awaits this one, whose compilations it then takes from the cache.
-  touch "$logs/win32.built"
   if [ $built = yes ]; then
     echo "=== win32: checks of the executable file, while the 32-bit Wine is prepared"
     ctest --preset win32 --label-exclude wine || status=1
@@ -82,10 +80,8 @@ lane_win32() {
 }
 
 lane_faults() {
-  local after=()
-  [[ " ${lanes[*]} " != *" win32 "* ]] || after=(--win32-built "$logs/win32.built")
   echo "=== faults: each known fault alone, and the test that must catch it"
-  python3 tests/faults/run.py "${after[@]}"
+  python3 tests/faults/run.py
 }
 
 lane_release() {

@@ -8,11 +8,10 @@ x86_64 with every publisher setting unlike its default (PRESET), and, for a test
 as the 32-bit release (WIN32_PRESET), whose programs run as the win32 lane runs them
 (scripts/wine32-run.sh), the programs that the named tests run are built once; PRESET's own tests
 of those settings run, and the named tests of each build run once without any fault, in one
-session, under every row's filter at once. (With --win32-built, the copy's 32-bit build awaits
-the win32 lane's, whose compilations the compiler cache then gives it.) Then each fault alone is
-applied, the programs of its test brought up to date and only that test run, with the row's filter
-as GTEST_FILTER. Where the test's command has a --gtest_filter of its own, that one chooses the
-cases (GoogleTest lets it override the environment): the lane says so for the row.
+session, under every row's filter at once. Then each fault alone is applied, the programs of its
+test brought up to date and only that test run, with the row's filter as GTEST_FILTER. Where the
+test's command has a --gtest_filter of its own, that one chooses the cases (GoogleTest lets it
+override the environment): the lane says so for the row.
 
 A row is caught only when the named test itself ran and failed, the session's fixtures passed,
 and at least one case within the row's filter failed. A failure is a case's `[  FAILED  ]` line;
@@ -100,16 +99,6 @@ class Interrupted(Exception):
 
 def on_signal(number, _frame):
     raise Interrupted(signal.Signals(number).name)
-
-
-def await_file(path, seconds):
-    """Waits until `path` exists, at most `seconds`; says how long it waited."""
-    started = time.monotonic()
-    while not path.exists() and time.monotonic() - started < seconds:
-        time.sleep(1)
-    state = "written" if path.exists() else "still not written: going on"
-    print(f"awaited {path.relative_to(ROOT) if path.is_relative_to(ROOT) else path} for "
-          f"{time.monotonic() - started:.0f} s ({state})", flush=True)
 
 
 def run(command, cwd, log, seconds, env=None):
@@ -339,10 +328,6 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--table", type=Path, default=HERE / "known-faults.tsv")
     parser.add_argument("--only", help="only the rows whose fault contains this text")
-    parser.add_argument("--win32-built", type=Path, metavar="FILE",
-                        help="a file that another lane writes once it has built the 32-bit preset in this "
-                             "checkout: awaited before the copy's 32-bit build, so that the compiler cache gives "
-                             "that one its compilations instead of both making them at once")
     args = parser.parse_args()
 
     rows = [row for row in read_table(args.table) if not args.only or args.only in row["fault"]]
@@ -397,8 +382,6 @@ def main():
         return ["cmake", "--build", str(Path("build") / preset)] + (["--target"] + targets if targets else [])
 
     for preset in presets:
-        if preset == WIN32_PRESET and args.win32_built:
-            await_file(args.win32_built, FIRST_BUILD_SECONDS)
         named_tests = [row["test"] for row in rows if row["line"] not in failed and row["preset"] == preset]
         wanted = named_tests + (settings_tests if preset == PRESET else [])
         if run(build_command(wanted, preset), source, build_log, FIRST_BUILD_SECONDS) != "passed":
