@@ -40,11 +40,9 @@ for lane in "${lanes[@]}"; do
 done
 scripts/install-deps.sh
 
-# The lanes' builds give way to the fault lane's (nice): its long line of faults, which ends a
-# first run, starts only once its copy is built.
 build() {
   echo "=== $1: build"
-  cmake --preset "$1" >/dev/null && nice -n 10 cmake --build --preset "$1"
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
 lane_host() {
@@ -89,9 +87,9 @@ lane_faults() {
 lane_release() {
   local status=0
   echo "=== release: two builds from the sources, in two folders, and one through the compiler cache give the same bytes"
-  nice -n 10 tests/release/reproducible.sh || status=1
+  tests/release/reproducible.sh || status=1
   echo "=== release: a release whose files fail their checks is refused"
-  nice -n 10 tests/release/refusals.sh || status=1
+  tests/release/refusals.sh || status=1
   return $status
 }
 
