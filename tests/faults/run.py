@@ -29,6 +29,7 @@ It fails a row, saying why, when:
 - the named test fails without any fault.
 """
 import argparse
+import atexit
 import fnmatch
 import json
 import os
@@ -101,25 +102,44 @@ def on_signal(number, _frame):
     raise Interrupted(signal.Signals(number).name)
 
 
-def run(command, cwd, log, seconds, env=None):
-    """Runs a command with its output in `log`: "passed" when it exits 0 within `seconds`,
-    "failed" when it exits otherwise, "timed out" when it was ended at that limit."""
-    with open(log, "ab") as out:
-        out.write(f"\n$ {' '.join(command)}\n".encode())
-        out.flush()
-        process = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, env=env,
-                                   start_new_session=True)
+class Started:
+    """A command started with its output in `log`, in a session of its own, bounded to `seconds`
+    from its start."""
+
+    def __init__(self, command, cwd, log, seconds, env=None):
+        self.log, self.seconds = log, seconds
+        self.deadline = time.monotonic() + seconds
+        with open(log, "ab") as out:
+            out.write(f"\n$ {' '.join(command)}\n".encode())
+            out.flush()
+            self.process = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, env=env,
+                                            start_new_session=True)
+
+    def result(self):
+        """Awaits the command: "passed" when it exited 0 within its bound, "failed" when it exited
+        otherwise, "timed out" when it was ended at that bound."""
         try:
-            return "passed" if process.wait(timeout=seconds) == 0 else "failed"
+            status = self.process.wait(timeout=max(0, self.deadline - time.monotonic()))
+            return "passed" if status == 0 else "failed"
         except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
-            out.write(f"\n(ended after {seconds} s)\n".encode())
+            self.end()
+            with open(self.log, "ab") as out:
+                out.write(f"\n(ended after {self.seconds} s)\n".encode())
             return "timed out"
         except BaseException:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+            self.end()
             raise
+
+    def end(self):
+        """Ends the command and all it started, where it still runs."""
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+
+def run(command, cwd, log, seconds, env=None):
+    """Runs a command to its end: Started's result."""
+    return Started(command, cwd, log, seconds, env).result()
 
 
 FAILED_CASE = re.compile(r"^\[  FAILED  \] ([^\s,:]+)")
@@ -365,6 +385,11 @@ def main():
     build_log = logs / "build.log"
     # The builds that the rows' tests need; the publisher's settings are tried in PRESET's.
     presets = [PRESET] + ([WIN32_PRESET] if any(row["preset"] == WIN32_PRESET for row in rows) else [])
+    # The 32-bit Wine that the win32 lane runs, prepared while the copy builds; ended with this script.
+    wine32_log = logs / "wine32.log"
+    if WIN32_PRESET in presets:
+        wine32 = Started([str(ROOT / "scripts" / "wine32-prepare.sh")], ROOT, wine32_log, FIRST_BUILD_SECONDS)
+        atexit.register(wine32.end)
     own_filters, test_targets = {}, {}
     for preset in presets:
         # The copy wraps its readme with the BudouX that scripts/install-deps.sh unpacked in this checkout.
@@ -419,7 +444,7 @@ def main():
                    "--output-junit", str(junit), "--test-output-size-passed", "10000000",
                    "--test-output-size-failed", "10000000"]
         if preset == WIN32_PRESET:
-            # The 32-bit Wine that the win32 lane runs, prepared once (below).
+            # The 32-bit Wine that the win32 lane runs, prepared while the copy built.
             command = [str(ROOT / "scripts" / "wine32-run.sh"), "--prepared"] + command
         outcome = run(command, source, log, TEST_SECONDS, env)
         # A session that did not come up judges nothing: it gets one more try, which the lane shows.
@@ -435,10 +460,8 @@ def main():
     # One run of them all, under every row's filter at once (a row whose filter excludes cases, with
     # its '-', has a run of its own): each row's cases run, and what passes for all passes for each.
     pending = [row for row in rows if row["line"] not in failed]
-    if any(row["preset"] == WIN32_PRESET for row in pending):
-        wine32_log = logs / "wine32.log"
-        if run([str(ROOT / "scripts" / "wine32-prepare.sh")], ROOT, wine32_log, FIRST_BUILD_SECONDS) != "passed":
-            sys.exit(f"faults: the 32-bit Wine could not be prepared; see {wine32_log.relative_to(ROOT)}")
+    if any(row["preset"] == WIN32_PRESET for row in pending) and wine32.result() != "passed":
+        sys.exit(f"faults: the 32-bit Wine could not be prepared; see {wine32_log.relative_to(ROOT)}")
     groups = []
     for preset in presets:
         of_preset = [row for row in pending if row["preset"] == preset]
