@@ -129,14 +129,15 @@ cache_drop() {
   cache_new=
 }
 
-# Publishes the folder that cache_start began as the entry of KIND and KEY: its MANIFEST written,
-# then renamed into place in one step. Where another run published the same entry first, that one
-# stays; a folder at the entry's name without its MANIFEST, no entry, is replaced. Fails, keeping
-# nothing, where the MANIFEST cannot be written whole (a full disk). Of KIND, the two entries used
-# last stay, and those that runs are using.
+# Publishes the folder that cache_start began as the entry of KIND and KEY, its folder then in
+# cache_entry: its MANIFEST written, then renamed into place in one step. Where another run
+# published the same entry first, that one stays; a folder at the entry's name without its
+# MANIFEST, no entry, is replaced. Fails, keeping nothing, where the MANIFEST cannot be written
+# whole (a full disk). Of KIND, the two entries used last stay, and those that runs are using.
 cache_keep() { # cache_keep KIND KEY
   local kind entry evicted
-  kind=$(cache_kind "$1") entry=$(cache_kind "$1")/$2
+  kind=$(cache_kind "$1")
+  entry=$kind/$2
   if ! cache_describe "$cache_new" >"$cache_new/MANIFEST.partial" ||
     ! mv "$cache_new/MANIFEST.partial" "$cache_new/MANIFEST"; then
     echo "cache: the $1 $2 could not be described whole (is the disk full?): not kept" >&2
@@ -157,6 +158,7 @@ cache_keep() { # cache_keep KIND KEY
     cache_new=
   fi
   touch "$entry"
+  cache_entry=$entry
   ls -dt "$kind"/[0-9a-f]* | tail -n +3 | while IFS= read -r evicted; do
     cache_remove "$1" "$(basename "$evicted")" || true
   done

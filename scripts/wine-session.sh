@@ -133,7 +133,7 @@ create_prefix() {
   make_prefix
   # Not kept, the session goes on with the prefix it made.
   if cache_start "$kind" "$key" && cp -a "$WINEPREFIX" "$cache_new/prefix" && cache_keep "$kind" "$key"; then
-    echo "The $WINEARCH Wine prefix kept in $(cache_kind "$kind")/$key"
+    echo "The $WINEARCH Wine prefix kept in $cache_entry"
   else
     cache_drop
     echo "The $WINEARCH Wine prefix was not kept in $(cache_kind "$kind")/$key (above, why): going on with it" >&2

@@ -137,13 +137,13 @@ make_tree() { # make_tree FOLDER
 }
 
 tree_key=$(tree_key "${packages[@]}")
-tree=$(cache_kind wine32)/$tree_key
 if ! cache_take wine32 "$tree_key"; then
   cache_start wine32 "$tree_key" || { echo "wine32: cannot make a folder in $(cache_kind wine32)" >&2; exit 1; }
   make_tree "$cache_new"
-  cache_keep wine32 "$tree_key" || { echo "wine32: the 32-bit Wine could not be kept in $tree" >&2; exit 1; }
-  echo "wine32: the 32-bit Wine kept ($(du -sh "$tree" | cut -f1) in $tree)"
+  cache_keep wine32 "$tree_key" || { echo "wine32: the 32-bit Wine could not be kept in $(cache_kind wine32)" >&2; exit 1; }
+  echo "wine32: the 32-bit Wine kept ($(du -sh "$cache_entry" | cut -f1) in $cache_entry)"
 fi
+tree=$cache_entry
 mkdir -p "$out"
 link tree "$tree"
 
@@ -170,7 +170,6 @@ if [ $way = emulated ]; then
     awk '$1 == "Version:" {print $2; exit}')
   [ -n "$emulator_version" ] || { echo "wine32: $emulator_package not found in Debian's $emulator_release" >&2; exit 1; }
   emulator_key=$(emulator_key "$emulator_package=$emulator_version")
-  emulator=$(cache_kind emulator)/$emulator_key
   if ! cache_take emulator "$emulator_key"; then
     echo "wine32: fetching $emulator_package $emulator_version from Debian's $emulator_release"
     cache_start emulator "$emulator_key" || { echo "wine32: cannot make a folder in $(cache_kind emulator)" >&2; exit 1; }
@@ -182,10 +181,10 @@ if [ $way = emulated ]; then
     dpkg-deb --fsys-tarfile "$folder/${emulator_package}_${emulator_version//:/%3a}_amd64.deb" |
       tar -x -C "$folder" ./usr/bin/qemu-i386 ./usr/libexec/qemu-binfmt/i386-binfmt-P ./usr/share/qemu/binfmt.d/qemu-i386.conf
     rm -f "$folder"/*.deb
-    cache_keep emulator "$emulator_key" || { echo "wine32: the emulator could not be kept in $emulator" >&2; exit 1; }
-    echo "wine32: the emulator kept in $emulator"
+    cache_keep emulator "$emulator_key" || { echo "wine32: the emulator could not be kept in $(cache_kind emulator)" >&2; exit 1; }
+    echo "wine32: the emulator kept in $cache_entry"
   fi
-  link emulator "$emulator"
+  link emulator "$cache_entry"
 else
   rm -f "$out/emulator"
 fi

@@ -29,6 +29,7 @@ not_taken() { ! taken "$1"; }
 entry=$(cache_kind wine32)
 
 make_entry a1 "first"
+check "keeping an entry gives its folder" test "$cache_entry" = "$entry/a1"
 check "an entry kept is taken" taken a1
 
 # Each change to an entry on disk, made alone: the entry is not taken, and is removed, to be made
