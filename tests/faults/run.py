@@ -7,21 +7,24 @@ cases (a filter, never empty) that must. In a copy of the tree (build/faults/sou
 x86_64 with every publisher setting unlike its default (PRESET), and, for a test named win32:NAME,
 as the 32-bit release (WIN32_PRESET), whose programs run as the win32 lane runs them
 (scripts/wine32-run.sh), the programs that the named tests run are built once; PRESET's own tests
-of those settings run, and the named tests of each build run once without any fault, in one
-session, under every row's filter at once. Then each fault alone is applied, the programs of its
-test brought up to date and only that test run, with the row's filter as GTEST_FILTER. Where the
-test's command has a --gtest_filter of its own, that one chooses the cases (GoogleTest lets it
-override the environment): the lane says so for the row.
+of those settings run, and the named tests of each build run once without any fault, under every
+row's filter at once. Then each fault alone is applied, the programs of its test brought up to date
+and only that test run, with the row's filter as GTEST_FILTER. Where the test's command has a
+--gtest_filter of its own, that one chooses the cases (GoogleTest lets it override the
+environment): the lane says so for the row. The x86_64 runs share one Wine session, one after
+another, as a lane's tests do; a run that leaves a program running in it is followed by a new one.
+Each 32-bit run has a session of its own.
 
-A row is caught only when the named test itself ran and failed, the session's fixtures passed,
-and at least one case within the row's filter failed. A failure is a case's `[  FAILED  ]` line;
+A row is caught only when the named test itself ran and failed, in a session that started and
+held (none of its processes ended during the run), and at least one case within the row's filter
+failed. A failure is a case's `[  FAILED  ]` line;
 a bound of the dialog driver that ends a case, or an end of the program within a case
 (tests/whole-run.sh), writes one. The lane prints the case and its first failure.
 
 It fails a row, saying why, when:
 - the test passes with the fault, fails only outside the filter, or in no case;
-- the run cannot be judged: a fixture failed twice (a run whose session does not come up gets one
-  more), or the run outlasted this script's own limit;
+- the run cannot be judged: its session failed twice (a run whose session does not start or hold
+  gets one more), or the run outlasted this script's own limit;
 - the test, or its filter, matches nothing the test runs (gone);
 - the fault does not build;
 - the row's text is no longer found exactly once in its file (the code changed: look at the
@@ -230,9 +233,10 @@ def junit_results(junit):
         return {}
 
 
-def judge(row, junit, outcome, tests_run):
-    """What one run of the named tests (`tests_run`, the row's among them) says about the row's fault:
-    ("caught", the case and its failure), ("passed", None), ("gone", why) or ("no catch", why)."""
+def judge(row, junit, outcome, session_broken):
+    """What one run of the named tests (the row's among them) says about the row's fault:
+    ("caught", the case and its failure), ("passed", None), ("gone", why) or ("no catch", why).
+    `session_broken` says why the session the tests ran in could not judge them ("" when it could)."""
     if outcome == "timed out":
         return "no catch", f"this script's own limit of {TEST_SECONDS} s ended the run: no verdict"
     try:
@@ -242,9 +246,8 @@ def judge(row, junit, outcome, tests_run):
     results = {case.get("name"): case for case in cases}
     if row["test"] not in results:
         return "gone", f"no CTest test is named {row['test']}"
-    broken = broken_fixtures(results, tests_run)
-    if broken:
-        return "no catch", f"the session's fixture failed: no verdict ({broken})"
+    if session_broken:
+        return "no catch", f"the session failed: no verdict ({session_broken})"
     test = results[row["test"]]
     status = test.get("status")
     output = test.findtext("system-out") or ""
@@ -266,6 +269,91 @@ def judge(row, junit, outcome, tests_run):
     failure = test.find("failure")
     reason = failure.get("message") if failure is not None else "no reason given"
     return "no catch", f"{row['test']} failed in no case (CTest: {reason})"
+
+
+def session_processes(prefix):
+    """The processes of the Wine session whose prefix is `prefix`: its Xvfb and wineserver, Wine's
+    services and every Windows program run in it, all started with WINEPREFIX set to it. Each is
+    (process id, start time, program): a process id may be taken again by another process."""
+    marker = f"WINEPREFIX={prefix}".encode()
+    found = set()
+    for entry in os.scandir("/proc"):
+        if not entry.name.isdigit():
+            continue
+        try:
+            if marker not in Path(entry.path, "environ").read_bytes().split(b"\0"):
+                continue
+            start = Path(entry.path, "stat").read_text().rsplit(")", 1)[1].split()[19]
+            program = Path(entry.path, "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+        except (OSError, IndexError):
+            continue  # ended meanwhile
+        found.add((int(entry.name), start, program.replace("\\", "/").rsplit("/", 1)[-1]))
+    return found
+
+
+class SharedSession:
+    """The copy's x86_64 Wine session, kept for its runs one after another, as a lane's session is
+    kept for all its tests: starting and stopping one for each fault took half of the fault's time.
+    It is started as CTest starts it for a test (its fixtures WineSession and WineDesktop), which
+    the runs in it then leave out. A run must leave the session as it found it: the same processes,
+    each the very one. After one that left a program running, the next run gets a session started
+    anew; a run after which a process of the session is gone is not judged."""
+
+    FIXTURES = "^(WineSession|WineDesktop)$"
+    # How long the programs of a run may take to end after its CTest did.
+    ENDING_SECONDS = 2
+
+    def __init__(self, source, log):
+        self.source, self.log = source, log
+        self.build = source / "build" / PRESET
+        self.folder = self.build / "wine"
+        self.prefix = os.path.realpath(self.folder) + "/prefix"  # as scripts/wine-env.sh sets it
+        self.processes = None  # the session's, as it started; None while it is not running
+
+    def start(self):
+        """Starts the session: "" once it runs, else why it did not start."""
+        junit = self.log.with_suffix(".xml")
+        junit.unlink(missing_ok=True)
+        command = ["ctest", "--test-dir", str(self.build), "-R", r"^wine\.session\.(start|desktop)$",
+                   "--fixture-exclude-cleanup", "WineSession", "--output-on-failure", "--output-junit", str(junit)]
+        outcome = run(command, self.source, self.log, TEST_SECONDS)
+        if outcome == "passed":
+            self.processes = session_processes(self.prefix)
+            return ""
+        self.stop()
+        return f"it did not start: {broken_fixtures(junit_results(junit), set()) or outcome}"
+
+    def run(self, command, log, env):
+        """Runs a CTest `command` of the build's Wine tests in the session, started first where it is
+        not running: run()'s outcome, and why the session could not judge the tests ("" when it could)."""
+        if self.processes is None:
+            why = self.start()
+            if why:
+                return "failed", why
+        outcome = run(command + ["--fixture-exclude-any", self.FIXTURES], self.source, log, TEST_SECONDS, env)
+        now = session_processes(self.prefix)
+        ending = time.monotonic() + self.ENDING_SECONDS
+        while now - self.processes and time.monotonic() < ending:
+            time.sleep(0.1)
+            now = session_processes(self.prefix)
+        gone, left = self.processes - now, now - self.processes
+        if gone or left:
+            self.stop()
+        with open(log, "a", encoding="utf-8") as out:
+            if left:
+                out.write(f"\n(left running in the session, which the next run gets anew: "
+                          f"{', '.join(sorted(program for _, _, program in left))})\n")
+        if gone:
+            return outcome, f"its {', '.join(sorted(program for _, _, program in gone))} ended during the run"
+        return outcome, ""
+
+    def stop(self):
+        """Ends the session, where it runs: this one, or one that an interrupted CTest left running
+        (the tests of the settings start theirs as a lane does)."""
+        if (self.folder / "xvfb.pid").exists():
+            subprocess.run([str(ROOT / "scripts" / "wine-session.sh"), "stop", str(self.folder)],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+        self.processes = None
 
 
 def read_tests(source, preset):
@@ -381,6 +469,8 @@ def main():
         return report(rows, failed, 0, args.table)
     source = work / "source"
     sync_tree(source)
+    session = SharedSession(source, logs / "session.log")
+    atexit.register(session.stop)
     started = time.monotonic()
     build_log = logs / "build.log"
     # The builds that the rows' tests need; the publisher's settings are tried in PRESET's.
@@ -443,18 +533,25 @@ def main():
         command = ["ctest", "--test-dir", str(source / "build" / preset), "-R", f"^({names})$", "--output-on-failure",
                    "--output-junit", str(junit), "--test-output-size-passed", "10000000",
                    "--test-output-size-failed", "10000000"]
-        if preset == WIN32_PRESET:
-            # The 32-bit Wine that the win32 lane runs, prepared while the copy built.
-            command = [str(ROOT / "scripts" / "wine32-run.sh"), "--prepared"] + command
-        outcome = run(command, source, log, TEST_SECONDS, env)
-        # A session that did not come up judges nothing: it gets one more try, which the lane shows.
-        broken = broken_fixtures(junit_results(junit), tests)
-        if broken:
-            print(f"note    {', '.join(sorted(tests))}: the session's fixture failed ({broken}); "
-                  f"tried once more; see {log.relative_to(ROOT)}", flush=True)
+        def attempt():
+            """run()'s outcome, and why the session could not judge it ("" when it could)."""
             junit.unlink(missing_ok=True)
-            outcome = run(command, source, log, TEST_SECONDS, env)
-        return lambda row: judge(row, junit, outcome, set(tests))
+            if preset == PRESET:
+                return session.run(command, log, env)
+            # The 32-bit Wine that the win32 lane runs, prepared while the copy built, in a session
+            # of the view's own.
+            outcome = run([str(ROOT / "scripts" / "wine32-run.sh"), "--prepared"] + command, source, log,
+                          TEST_SECONDS, env)
+            broken = broken_fixtures(junit_results(junit), tests)
+            return outcome, broken and f"its fixture failed: {broken}"
+
+        outcome, broken = attempt()
+        # A session that did not hold judges nothing: it gets one more try, which the lane shows.
+        if broken:
+            print(f"note    {', '.join(sorted(tests))}: the session failed ({broken}); "
+                  f"tried once more; see {log.relative_to(ROOT)}", flush=True)
+            outcome, broken = attempt()
+        return lambda row: judge(row, junit, outcome, broken)
 
     # Without a fault every named test passes: otherwise its failure under a fault proves nothing.
     # One run of them all, under every row's filter at once (a row whose filter excludes cases, with
@@ -514,22 +611,14 @@ def report(rows, failed, caught, table):
     return 1 if failed else 0
 
 
-def stop_session():
-    """Ends the copy's x86_64 Wine session, which an interrupted CTest leaves running. (The 32-bit one
-    ends with the view that scripts/wine32-run.sh runs it in.)"""
-    session = ROOT / "build" / "faults" / "source" / "build" / PRESET / "wine"
-    if (session / "xvfb.pid").exists():
-        subprocess.run([str(ROOT / "scripts" / "wine-session.sh"), "stop", str(session)], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60, check=False)
-
-
 if __name__ == "__main__":
     for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(signal_number, on_signal)
     try:
         sys.exit(main())
     except Interrupted as interrupt:
+        # What this script started ends as it exits (atexit): the x86_64 Wine session among it.
+        # (The 32-bit one ends with the view that scripts/wine32-run.sh runs it in.)
         signal.signal(signal.SIGINT, signal.SIG_IGN)
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
-        stop_session()
         sys.exit(f"faults: interrupted by {interrupt}: the run was ended, the fault undone, and it did not pass")
