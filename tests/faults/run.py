@@ -12,8 +12,8 @@ row's filter at once. Then each fault alone is applied, the programs of its test
 and only that test run, with the row's filter as GTEST_FILTER. Where the test's command has a
 --gtest_filter of its own, that one chooses the cases (GoogleTest lets it override the
 environment): the lane says so for the row. The x86_64 runs share one Wine session, one after
-another, as a lane's tests do; a run that leaves a program running in it is followed by a new one.
-Each 32-bit run has a session of its own.
+another, as a lane's tests do: each run starts in it as it started, with the same processes, or in
+a new one. Each 32-bit run has a session of its own.
 
 A row is caught only when the named test itself ran and failed, in a session that started and
 held (none of its processes ended during the run), and at least one case within the row's filter
@@ -281,6 +281,8 @@ def session_processes(prefix):
         if not entry.name.isdigit():
             continue
         try:
+            # (Within an exec the kernel shows no environment for a moment: a program starting just
+            # then is seen at the next look, before the next run.)
             if marker not in Path(entry.path, "environ").read_bytes().split(b"\0"):
                 continue
             start = Path(entry.path, "stat").read_text().rsplit(")", 1)[1].split()[19]
@@ -291,13 +293,28 @@ def session_processes(prefix):
     return found
 
 
+def programs(processes):
+    """The programs of session_processes()'s `processes`, for a reader."""
+    return ", ".join(sorted(program for _, _, program in processes))
+
+
+def describe(gone, added):
+    """What changed in a session: the programs whose processes ended, and those it has in addition."""
+    return "; ".join(([f"ended: {programs(gone)}"] if gone else []) + ([f"running: {programs(added)}"] if added else []))
+
+
+def note(log, words):
+    with open(log, "a", encoding="utf-8") as out:
+        out.write(f"\n({words})\n")
+
+
 class SharedSession:
     """The copy's x86_64 Wine session, kept for its runs one after another, as a lane's session is
     kept for all its tests: starting and stopping one for each fault took half of the fault's time.
     It is started as CTest starts it for a test (its fixtures WineSession and WineDesktop), which
-    the runs in it then leave out. A run must leave the session as it found it: the same processes,
-    each the very one. After one that left a program running, the next run gets a session started
-    anew; a run after which a process of the session is gone is not judged."""
+    the runs in it then leave out. Each run starts in the session as it started: the same processes,
+    each the very one. One that leaves a program running is followed by a new session; so is one
+    during which a process of the session ended, and that one is not judged."""
 
     FIXTURES = "^(WineSession|WineDesktop)$"
     # How long the programs of a run may take to end after its CTest did.
@@ -323,28 +340,37 @@ class SharedSession:
         self.stop()
         return f"it did not start: {broken_fixtures(junit_results(junit), set()) or outcome}"
 
+    def changes(self, seconds=0):
+        """The processes of the session that ended since it started, and those that it has now and had
+        not then, awaiting for up to `seconds` the end of those."""
+        now = session_processes(self.prefix)
+        ending = time.monotonic() + seconds
+        while now - self.processes and time.monotonic() < ending:
+            time.sleep(0.1)
+            now = session_processes(self.prefix)
+        return self.processes - now, now - self.processes
+
     def run(self, command, log, env):
         """Runs a CTest `command` of the build's Wine tests in the session, started first where it is
-        not running: run()'s outcome, and why the session could not judge the tests ("" when it could)."""
+        not running or not as it started: run()'s outcome, and why the session could not judge the
+        tests ("" when it could)."""
+        if self.processes is not None:
+            # Also what the check after the last run may have missed: a program still starting.
+            gone, added = self.changes()
+            if gone or added:
+                note(log, f"the session was not as it started ({describe(gone, added)}): started anew")
+                self.stop()
         if self.processes is None:
             why = self.start()
             if why:
                 return "failed", why
         outcome = run(command + ["--fixture-exclude-any", self.FIXTURES], self.source, log, TEST_SECONDS, env)
-        now = session_processes(self.prefix)
-        ending = time.monotonic() + self.ENDING_SECONDS
-        while now - self.processes and time.monotonic() < ending:
-            time.sleep(0.1)
-            now = session_processes(self.prefix)
-        gone, left = self.processes - now, now - self.processes
+        gone, left = self.changes(self.ENDING_SECONDS)
         if gone or left:
+            note(log, f"the session is not as it started ({describe(gone, left)}): the next run gets a new one")
             self.stop()
-        with open(log, "a", encoding="utf-8") as out:
-            if left:
-                out.write(f"\n(left running in the session, which the next run gets anew: "
-                          f"{', '.join(sorted(program for _, _, program in left))})\n")
         if gone:
-            return outcome, f"its {', '.join(sorted(program for _, _, program in gone))} ended during the run"
+            return outcome, f"its {programs(gone)} ended during the run"
         return outcome, ""
 
     def stop(self):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The Wine session that the fault lane's x86_64 runs share (run.py's SharedSession), with
-stand-ins for Wine's processes: programs started with the session's WINEPREFIX. A run must leave
-the session as it found it: one that leaves a program running is still judged, and the next run
-gets the session anew; one after which a process of the session is gone is not judged.
+"""The Wine session that the fault lane's x86_64 runs share (run.py's SharedSession), started
+with stand-ins for Wine's processes: programs with the session's WINEPREFIX. Each run must start
+in the session as it started. One that leaves a program running is still judged, and the next
+run gets a new session; so does a run after a program of the session's prefix came from elsewhere.
+A run during which a process of the session ended is not judged.
 
     shared_session_test.py WORK_FOLDER
 """
@@ -16,84 +17,118 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+# start NAME SECONDS: a program of the prefix, named NAME, that runs for SECONDS; the command
+# ends once the session's check can see it.
+START = ("start() { (exec -a $1 sleep $2) & for _ in $(seq 500); do grep -qa ^$1 /proc/$!/cmdline && "
+         "grep -qa WINEPREFIX /proc/$!/environ && break; sleep 0.01; done; }; ")
+# end PID: ends that program; the command ends once the session's check can see it has.
+END = ('end() { kill "$1"; for _ in $(seq 500); do grep -qa WINEPREFIX "/proc/$1/environ" 2>/dev/null || break; '
+       "sleep 0.01; done; }; ")
 
 CASES = [
-    # (what the case shows, the run's shell command, why the session cannot judge it ("" where it
-    # can), whether the session is kept for the next run, words its log must hold)
-    ("a run that leaves the session as it found it is judged in it, and the session kept",
-     "true", "", True, None),
-    ("a program of the run that ends soon after the run is not left running",
-     "sleep 0.5 &", "", True, None),
-    ("a program of another session left running is not this session's",
-     'WINEPREFIX="$WINEPREFIX-other" sleep 60 &', "", True, None),
-    ("a program the run left running: the run is judged, and the next run gets the session anew",
-     "(exec -a Kalvor.exe sleep 60) &", "", False,
-     "left running in the session, which the next run gets anew: Kalvor.exe"),
-    ("a process of the session that ended during the run: the run is not judged",
-     'kill "$SERVICES_PID"', "its services.exe ended during the run", False, None),
+    # (what the case shows, its steps: ("run", a shell command run in the session) or ("beside", one
+    # run beside it, between runs); why the session could not judge each run ("" where it could),
+    # how many sessions were started, words the runs' log must hold)
+    ("runs that leave the session as they found it are judged in it, in one session",
+     [("run", "true"), ("run", "true")], ["", ""], 1, None),
+    ("a program of a run that ends soon after it is not left running",
+     [("run", START + "start Kalvor.exe 0.5"), ("run", "true")], ["", ""], 1, None),
+    ("a program of another session is not this session's",
+     [("run", START + 'export WINEPREFIX="$WINEPREFIX-other"; start Kalvor.exe 60'), ("run", "true")], ["", ""], 1, None),
+    ("a program that a run left running: the run is judged, and the next run gets a new session",
+     [("run", START + "start Kalvor.exe 60"), ("run", "true")], ["", ""], 2,
+     "the session is not as it started (running: Kalvor.exe): the next run gets a new one"),
+    ("a program of the session's prefix started between runs: the next run gets a new session",
+     [("run", "true"), ("beside", START + "start Kalvor.exe 60"), ("run", "true")], ["", ""], 2,
+     "the session was not as it started (running: Kalvor.exe): started anew"),
+    ("a process of the session that ended during a run: the run is not judged, and the next gets a new session",
+     [("run", END + 'end "$SERVICES_PID"'), ("run", "true")], ["its services.exe ended during the run", ""], 2,
+     "the session is not as it started (ended: services.exe): the next run gets a new one"),
 ]
 
 
 def load_runner():
+    sys.dont_write_bytecode = True  # no __pycache__ beside run.py, in the sources
     spec = importlib.util.spec_from_file_location("fault_runner", HERE / "run.py")
     runner = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(runner)
     return runner
 
 
-def end_all(runner, prefixes):
-    """Ends every stand-in of the sessions whose prefixes are given."""
-    for prefix in prefixes:
-        for pid, _, _ in runner.session_processes(prefix):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+def stand_in_session(runner):
+    class StandInSession(runner.SharedSession):
+        """Started with stand-ins for Wine's services, and stopped as Wine's server stops: every
+        program of the prefix ends."""
+
+        starts = 0
+
+        def start(self):
+            names = {"services.exe", "explorer.exe"}
+            env = dict(os.environ, WINEPREFIX=self.prefix)
+            for name in names:
+                subprocess.Popen(["bash", "-c", f"exec -a {name} sleep 60"], env=env, start_new_session=True)
+            for _ in range(100):  # until each runs under its name
+                self.processes = runner.session_processes(self.prefix)
+                if {program for _, _, program in self.processes} == names:
+                    self.starts += 1
+                    return ""
+                time.sleep(0.05)
+            return f"the stand-ins did not start within 5 s: {self.processes}"
+
+        def stop(self):
+            end_all(runner, self.prefix)
+            self.processes = None
+
+    return StandInSession
 
 
-def try_case(runner, work, command):
-    """The session started with two stand-ins, then one run of `command` in it: the session, its
-    run's result and the run's log."""
-    source = work / "source"
-    session = runner.SharedSession(source, work / "session.log")
-    env = dict(os.environ, WINEPREFIX=session.prefix)
-    names = {"services.exe", "explorer.exe"}
-    stand_ins = [subprocess.Popen(["bash", "-c", f"exec -a {name} sleep 60"], env=env, start_new_session=True)
-                 for name in names]
-    for _ in range(100):  # until each has its name
-        session.processes = runner.session_processes(session.prefix)
-        if {program for _, _, program in session.processes} == names:
-            break
-        time.sleep(0.05)
-    else:
-        sys.exit(f"the stand-ins of the session did not start within 5 s: {session.processes}")
-    env["SERVICES_PID"] = str(next(pid for pid, _, program in session.processes if program == "services.exe"))
-    log = work / "run.log"
-    result = session.run(["bash", "-c", command], log, env)
-    for stand_in in stand_ins:
-        stand_in.kill()
-        stand_in.wait()
-    end_all(runner, [session.prefix, session.prefix + "-other"])
-    return session, result, log.read_text(encoding="utf-8")
+def end_all(runner, prefix):
+    for pid, _, _ in runner.session_processes(prefix):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def try_case(runner, work, steps):
+    """The session started, then each step: the session, the runs' results, and their log."""
+    session = stand_in_session(runner)(work / "source", work / "session.log")
+    why = session.start()
+    if why:
+        sys.exit(why)
+    env = dict(os.environ, WINEPREFIX=session.prefix,
+               SERVICES_PID=str(next(pid for pid, _, program in session.processes if program == "services.exe")))
+    log, results = work / "runs.log", []
+    try:
+        for kind, command in steps:
+            if kind == "run":
+                results.append(session.run(["bash", "-c", command], log, env))
+            else:
+                subprocess.run(["bash", "-c", command], env=env, check=True, timeout=10)
+    finally:
+        session.stop()
+        end_all(runner, session.prefix + "-other")
+    return session, results, log.read_text(encoding="utf-8") if log.exists() else ""
 
 
 def main():
     work = Path(sys.argv[1])
     runner = load_runner()
     failed = 0
-    for name, command, broken, kept, words in CASES:
+    for name, steps, broken, starts, words in CASES:
         shutil.rmtree(work, ignore_errors=True)
         (work / "source").mkdir(parents=True)
-        session, (outcome, why), log = try_case(runner, work, command)
+        session, results, log = try_case(runner, work, steps)
         wrong = []
-        if outcome != "passed":
-            wrong.append(f"the run's outcome: {outcome}")
-        if why != broken:
-            wrong.append(f"why the session cannot judge it: {why!r} where {broken!r} was expected")
-        if (session.processes is not None) != kept:
-            wrong.append("the session was kept" if session.processes is not None else "the session was not kept")
+        if [outcome for outcome, _ in results] != ["passed"] * len(results):
+            wrong.append(f"the runs' outcomes: {[outcome for outcome, _ in results]}")
+        if [why for _, why in results] != broken:
+            wrong.append(f"why the session could not judge each run: {[why for _, why in results]} where {broken} "
+                         "was expected")
+        if session.starts != starts:
+            wrong.append(f"{session.starts} sessions started where {starts} were expected")
         if words and words not in log:
-            wrong.append(f"its log does not say {words!r}:\n{log}")
+            wrong.append(f"the runs' log does not say {words!r}:\n{log}")
         if wrong:
             failed += 1
             print(f"FAILED  {name}: " + "; ".join(wrong))
