@@ -300,7 +300,8 @@ def programs(processes):
 
 def describe(gone, added):
     """What changed in a session: the programs whose processes ended, and those it has in addition."""
-    return "; ".join(([f"ended: {programs(gone)}"] if gone else []) + ([f"running: {programs(added)}"] if added else []))
+    said = [f"ended: {programs(gone)}"] if gone else []
+    return "; ".join(said + ([f"running: {programs(added)}"] if added else []))
 
 
 def note(log, words):
@@ -310,11 +311,12 @@ def note(log, words):
 
 class SharedSession:
     """The copy's x86_64 Wine session, kept for its runs one after another, as a lane's session is
-    kept for all its tests: starting and stopping one for each fault took half of the fault's time.
-    It is started as CTest starts it for a test (its fixtures WineSession and WineDesktop), which
-    the runs in it then leave out. Each run starts in the session as it started: the same processes,
-    each the very one. One that leaves a program running is followed by a new session; so is one
-    during which a process of the session ended, and that one is not judged."""
+    kept for all its tests: starting and stopping one for each fault took about half of each
+    fault's time. It is started as CTest starts it for a test (its fixtures WineSession and
+    WineDesktop), which the runs in it then leave out. Each run starts in the session as it
+    started: the same processes, each the very one. One that leaves a program running is followed
+    by a new session; so is one during which a process of the session ended, and that one is not
+    judged."""
 
     FIXTURES = "^(WineSession|WineDesktop)$"
     # How long the programs of a run may take to end after its CTest did.
