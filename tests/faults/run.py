@@ -17,9 +17,9 @@ a new one. Each 32-bit run has a session of its own.
 
 A row is caught only when the named test itself ran and failed, in a session that started and
 held (none of its processes ended during the run), and at least one case within the row's filter
-failed. A failure is a case's `[  FAILED  ]` line;
-a bound of the dialog driver that ends a case, or an end of the program within a case
-(tests/whole-run.sh), writes one. The lane prints the case and its first failure.
+failed. A failure is a case's `[  FAILED  ]` line; a bound of the dialog driver that ends a case,
+or an end of the program within a case (tests/whole-run.sh), writes one. The lane prints the case
+and its first failure.
 
 It fails a row, saying why, when:
 - the test passes with the fault, fails only outside the filter, or in no case;
@@ -239,6 +239,8 @@ def judge(row, junit, outcome, session_broken):
     `session_broken` says why the session the tests ran in could not judge them ("" when it could)."""
     if outcome == "timed out":
         return "no catch", f"this script's own limit of {TEST_SECONDS} s ended the run: no verdict"
+    if session_broken:
+        return "no catch", f"the session failed: no verdict ({session_broken})"
     try:
         cases = ElementTree.parse(junit).getroot().iter("testcase")
     except (OSError, ElementTree.ParseError) as error:
@@ -246,8 +248,6 @@ def judge(row, junit, outcome, session_broken):
     results = {case.get("name"): case for case in cases}
     if row["test"] not in results:
         return "gone", f"no CTest test is named {row['test']}"
-    if session_broken:
-        return "no catch", f"the session failed: no verdict ({session_broken})"
     test = results[row["test"]]
     status = test.get("status")
     output = test.findtext("system-out") or ""
@@ -340,7 +340,8 @@ class SharedSession:
             self.processes = session_processes(self.prefix)
             return ""
         self.stop()
-        return f"it did not start: {broken_fixtures(junit_results(junit), set()) or outcome}"
+        said = broken_fixtures(junit_results(junit), set()) or f"CTest: {outcome}"
+        return f"it did not start, as {self.log.name} beside the run's log shows: {said}"
 
     def changes(self, seconds=0):
         """The processes of the session that ended since it started, and those that it has now and had
