@@ -7,8 +7,8 @@ A run during which a process of the session ended is not judged.
 
     shared_session_test.py WORK_FOLDER
 """
-import importlib.util
 import os
+import runpy
 import shutil
 import signal
 import subprocess
@@ -49,15 +49,12 @@ CASES = [
 
 
 def load_runner():
-    sys.dont_write_bytecode = True  # no __pycache__ beside run.py, in the sources
-    spec = importlib.util.spec_from_file_location("fault_runner", HERE / "run.py")
-    runner = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(runner)
-    return runner
+    """The fault lane's functions and classes, by name: its file is run, not imported."""
+    return runpy.run_path(str(HERE / "run.py"))
 
 
 def stand_in_session(runner):
-    class StandInSession(runner.SharedSession):
+    class StandInSession(runner["SharedSession"]):
         """Started with stand-ins for Wine's services, and stopped as Wine's server stops: every
         program of the prefix ends."""
 
@@ -69,7 +66,7 @@ def stand_in_session(runner):
             for name in names:
                 subprocess.Popen(["bash", "-c", f"exec -a {name} sleep 60"], env=env, start_new_session=True)
             for _ in range(100):  # until each runs under its name
-                self.processes = runner.session_processes(self.prefix)
+                self.processes = runner["session_processes"](self.prefix)
                 if {program for _, _, program in self.processes} == names:
                     self.starts += 1
                     return ""
@@ -84,7 +81,7 @@ def stand_in_session(runner):
 
 
 def end_all(runner, prefix):
-    for pid, _, _ in runner.session_processes(prefix):
+    for pid, _, _ in runner["session_processes"](prefix):
         try:
             os.kill(pid, signal.SIGKILL)
         except ProcessLookupError:
@@ -96,6 +93,7 @@ def try_case(runner, work, steps):
     session = stand_in_session(runner)(work / "source", work / "session.log")
     why = session.start()
     if why:
+        session.stop()
         sys.exit(why)
     env = dict(os.environ, WINEPREFIX=session.prefix,
                SERVICES_PID=str(next(pid for pid, _, program in session.processes if program == "services.exe")))
