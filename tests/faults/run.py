@@ -285,12 +285,37 @@ def session_processes(prefix):
             # then is seen at the next look, before the next run.)
             if marker not in Path(entry.path, "environ").read_bytes().split(b"\0"):
                 continue
-            start = Path(entry.path, "stat").read_text().rsplit(")", 1)[1].split()[19]
+            start = start_time(entry.path)
             program = Path(entry.path, "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
         except (OSError, IndexError):
             continue  # ended meanwhile
         found.add((int(entry.name), start, program.replace("\\", "/").rsplit("/", 1)[-1]))
     return found
+
+
+def start_time(process):
+    """When the process whose /proc folder is `process` started, in the kernel's clock ticks."""
+    return Path(process, "stat").read_text().rsplit(")", 1)[1].split()[19]
+
+
+def awaited_end(prefix, seconds):
+    """Awaits, for up to `seconds`, the end of every process of the session whose prefix is `prefix`:
+    those still running then."""
+    ending = time.monotonic() + seconds
+    left = session_processes(prefix)
+    while left and time.monotonic() < ending:
+        time.sleep(0.05)
+        left = session_processes(prefix)
+    return left
+
+
+def kill_process(pid, start):
+    """Kills the process `pid` where it is still the one that started at `start`."""
+    try:
+        if start_time(f"/proc/{pid}") == start:
+            os.kill(pid, signal.SIGKILL)
+    except (OSError, IndexError):
+        pass  # ended meanwhile
 
 
 def programs(processes):
@@ -321,6 +346,8 @@ class SharedSession:
     FIXTURES = "^(WineSession|WineDesktop)$"
     # How long the programs of a run may take to end after its CTest did.
     ENDING_SECONDS = 2
+    # How long the processes of a stopped session may take to end.
+    STOP_SECONDS = 30
 
     def __init__(self, source, log):
         self.source, self.log = source, log
@@ -377,12 +404,26 @@ class SharedSession:
         return outcome, ""
 
     def stop(self):
-        """Ends the session, where it runs: this one, or one that an interrupted CTest left running
-        (the tests of the settings start theirs as a lane does)."""
+        """Ends the session, where it runs (this one, or one that an interrupted CTest left running:
+        the tests of the settings start theirs as a lane does), and awaits the end of each of its
+        processes. One still ending would otherwise be taken for a process of the next session, and
+        its end for a fault of that session's first run. Those still running at the bound are
+        killed, and the log says so."""
+        self.end()
+        left = awaited_end(self.prefix, self.STOP_SECONDS)
+        if left:
+            for pid, start, _ in left:
+                kill_process(pid, start)
+            still = awaited_end(self.prefix, self.STOP_SECONDS)
+            note(self.log, f"the stopped session's {programs(left)} did not end within {self.STOP_SECONDS} s: killed"
+                           + (f"; {programs(still)} still running" if still else ""))
+        self.processes = None
+
+    def end(self):
+        """Asks the session to end: Wine's server ends every program of the prefix, then Xvfb goes."""
         if (self.folder / "xvfb.pid").exists():
             subprocess.run([str(ROOT / "scripts" / "wine-session.sh"), "stop", str(self.folder)],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
-        self.processes = None
 
 
 def read_tests(source, preset):

@@ -53,29 +53,39 @@ def load_runner():
     return runpy.run_path(str(HERE / "run.py"))
 
 
+# A stand-in for one of Wine's programs: it runs for a minute, and like Wine's, takes a moment to
+# end when asked (SIGTERM, as Wine's server ends them): a session's stop must await that end.
+STAND_IN = ("import signal, sys, time\n"
+            "signal.signal(signal.SIGTERM, lambda *_: (time.sleep(0.5), sys.exit(0)))\n"
+            "time.sleep(60)\n")
+
+
 def stand_in_session(runner):
     class StandInSession(runner["SharedSession"]):
-        """Started with stand-ins for Wine's services, and stopped as Wine's server stops: every
-        program of the prefix ends."""
+        """Started with stand-ins for Wine's services, and ended as Wine's server ends them: each
+        program of the prefix asked to end, the session's own stop() awaiting them."""
 
         starts = 0
 
         def start(self):
-            names = {"services.exe", "explorer.exe"}
-            env = dict(os.environ, WINEPREFIX=self.prefix)
-            for name in names:
-                subprocess.Popen(["bash", "-c", f"exec -a {name} sleep 60"], env=env, start_new_session=True)
-            for _ in range(100):  # until each runs under its name
+            env, names = dict(os.environ, WINEPREFIX=self.prefix), ("services.exe", "explorer.exe")
+            self.started = [subprocess.Popen(["bash", "-c", f'exec -a {name} "$0" -c "$1"', sys.executable, STAND_IN], env=env,
+                                             start_new_session=True) for name in names]
+            wanted = {(process.pid, name) for process, name in zip(self.started, names)}
+            for _ in range(200):  # until each runs under its name; the session is then all that runs, as Wine's
                 self.processes = runner["session_processes"](self.prefix)
-                if {program for _, _, program in self.processes} == names:
+                if wanted <= {(pid, program) for pid, _, program in self.processes}:
                     self.starts += 1
                     return ""
                 time.sleep(0.05)
-            return f"the stand-ins did not start within 5 s: {self.processes}"
+            return f"the stand-ins did not start within 10 s: {self.processes}"
 
-        def stop(self):
-            end_all(runner, self.prefix)
-            self.processes = None
+        def end(self):
+            for pid, _, _ in runner["session_processes"](self.prefix):
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
 
     return StandInSession
 
