@@ -140,11 +140,25 @@ create_prefix() {
   fi
 }
 
+# Ends the session's Xvfb, and awaits its end: a display still closing when the stop returns would
+# be taken for one that the session left running. Past the bound, it is killed.
+end_xvfb() { # end_xvfb PID
+  local limit=$((10 * KALVOR_SLOWDOWN)) state
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq $((limit * 20))); do
+    # (An ended process whose parent has yet to collect it stays as a zombie: ended all the same.)
+    state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ] || return 0
+    sleep 0.05
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  echo "Xvfb ($1) did not end within $limit s, and was killed" >&2
+}
+
 stop_session() {
   local xvfb
   end_wine || echo "Wine's server did not end within $((10 * KALVOR_SLOWDOWN)) s, and was killed" >&2
   if [ -f "$pidfile" ]; then
-    if xvfb=$(session_xvfb); then kill "$xvfb" 2>/dev/null || true; fi
+    if xvfb=$(session_xvfb); then end_xvfb "$xvfb"; fi
     rm -f "$pidfile" "$KALVOR_WINE_DIR/display"
   fi
 }
