@@ -14,29 +14,7 @@ root=$(realpath "$(dirname "$(realpath "$0")")/..")
 in_private_mounts "$0" "$@"
 start_work "$1"
 
-# Wine's loaders: a version, and a prefix of STAND_IN_PREFIX_BYTES. Its server writes the registry
-# to the prefix as it ends, or, with STAND_IN_SERVER_HANGS, never ends when asked to.
-mount -t tmpfs kalvor-stand-ins /usr/lib/wine
-cat >/usr/lib/wine/wine64 <<'EOF'
-#!/bin/bash
-case "$1" in
-  --version) echo "${STAND_IN_WINE_VERSION:-wine-8.0 (Debian 8.0~repack-4)}" ;;
-  wineboot)
-    if [ "${2:-}" = -i ]; then
-      mkdir -p "$WINEPREFIX/drive_c"
-      head -c "${STAND_IN_PREFIX_BYTES:-1000}" /dev/zero >"$WINEPREFIX/drive_c/kernel32.dll"
-    fi ;;
-esac
-EOF
-cp /usr/lib/wine/wine64 /usr/lib/wine/wine
-cat >/usr/lib/wine/wineserver64 <<'EOF'
-#!/bin/bash
-if [ "$1" = -w ]; then
-  [ -z "${STAND_IN_SERVER_HANGS:-}" ] || exec sleep 600
-  echo "[Software\\Wine\\Fonts\\Replacements]" >"$WINEPREFIX/system.reg"
-fi
-EOF
-chmod 755 /usr/lib/wine/*
+stand_in_wine
 
 # A clone of the scripts.
 clone=$work/clone
