@@ -15,7 +15,8 @@
 # The lanes run in three columns side by side (below), each column's one after another.
 # Each lane's output goes to build/test/LANE.log and is shown whole when the lane ends. The run
 # ends with one line per lane, passed or failed and how long it took, then one that says how many
-# of its compilations the compiler cache gave.
+# of its compilations the compiler cache gave, and one that says what it left running: anything
+# fails the run.
 #   scripts/test.sh [host|win64|win32|release|faults]...
 # Ctrl+C, or SIGINT or SIGTERM to this script, stops the run: the lanes at work are ended with all
 # they started (Wine, Xvfb, the 32-bit view), and the run fails, saying that it was interrupted.
@@ -97,6 +98,10 @@ logs=build/test
 rm -rf "$logs"
 mkdir -p "$logs"
 started=$SECONDS
+# Every process the run starts carries this token in its environment: what is left running at the
+# end is found by it (scripts/left-running.py).
+KALVOR_TEST_RUN=$(cat /proc/sys/kernel/random/uuid)
+export KALVOR_TEST_RUN
 # Each compilation of the run, through the compiler cache (cmake/CompilerCache.cmake), counts
 # itself here: the summary says how many the cache gave.
 export CCACHE_STATSLOG=$PWD/$logs/compiler-cache.log
@@ -146,8 +151,22 @@ print_cache_statistics() {
     "$logs/compiler-cache.txt"
 }
 
+# Whatever the run left running (an X server, Wine's server or a program, the 32-bit Wine's view or
+# its emulator) fails it, named, and is then ended: a machine that runs the tests all day would
+# gather them.
+check_left_running() {
+  local left
+  if left=$(python3 scripts/left-running.py "$KALVOR_TEST_RUN" --end); then
+    echo "left running: nothing"
+    return 0
+  fi
+  echo "left running: FAILED, the run left these running (now ended):"
+  echo "$left" | sed 's/^/  /'
+  return 1
+}
+
 # One line per lane that ran, in the order asked for: its result and its time; a lane an
-# interrupt ended says so.
+# interrupt ended says so. Then what the run left running.
 print_summary() {
   local lane result seconds status=0
   echo "=== summary: the lanes side by side took $((SECONDS - started)) s in all"
@@ -162,6 +181,7 @@ print_summary() {
     fi
   done
   print_cache_statistics
+  check_left_running || status=1
   return $status
 }
 
