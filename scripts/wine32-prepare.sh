@@ -6,14 +6,18 @@
 # Debian 13's, whose version runs Wine (Debian 12's never gets it started), a static program.
 # Nothing is installed on this machine.
 # Each is made once per machine and kept in the user's caches (scripts/cache.sh), keyed by
-# everything that makes it: this script and the versions of the packages it fetches. Quick when
-# they are there: Debian's package lists are brought up to date, the keys worked out and the entries
-# checked. It writes build/wine32/: `tree` and `emulator`, links to the entries, the emulator's only
-# where it is needed; `way`, native or emulated; `runtime`, what a 32-bit Wine prefix is made
-# with, which its key names.
+# everything that makes it (the functions below say what): this script, the versions of the
+# packages it fetches, and for the tree this machine's zlib1.dll. Quick when they are there:
+# Debian's package lists are brought up to date, the keys worked out and the entries checked. It
+# writes build/wine32/: `tree` and `emulator`, links to the entries, the emulator's only where it
+# is needed; `way`, native or emulated; `runtime`, what a 32-bit Wine prefix is made with, which
+# its key names.
 #   scripts/wine32-prepare.sh
 #   scripts/wine32-prepare.sh --key tree|emulator PACKAGE=VERSION...   only prints the key of the
 #                                 tree, or the emulator, made of these packages
+#   scripts/wine32-prepare.sh --key packages PACKAGE...   the key of the list of the tree's
+#                                 packages, for this state of Debian's lists and this machine's
+#   scripts/wine32-prepare.sh --key runtime TREE_KEY EMULATOR_KEY   the runtime of those entries
 # KALVOR_WINE32_WAY=emulated takes the emulator even where the kernel runs 32-bit programs
 # (scripts/wine32-way.sh).
 set -euo pipefail
@@ -40,19 +44,20 @@ emulator_key() { # emulator_key PACKAGE=VERSION
     echo "$1"
   } | sha256sum | cut -d' ' -f1
 }
-if [ "${1:-}" = --key ]; then
-  case "${2:-}" in
-    tree | emulator) "${2}_key" "${@:3}" ;;
-    *) echo "usage: $0 [--key tree|emulator PACKAGE=VERSION...]" >&2; exit 2 ;;
-  esac
-  exit 0
-fi
+# Which packages the tree is made of is worked out again only when Debian's lists, this machine's
+# packages, the packages asked for or this script change: apt takes seconds to.
+packages_key() { # packages_key PACKAGE... (apt_state first)
+  {
+    cat "$apt_lists"/*InRelease 2>/dev/null || true # (none before the lists are first read)
+    cat /var/lib/dpkg/status "$self"
+    printf '%s\n' "$@"
+  } | sha256sum | cut -d' ' -f1
+}
+# What a 32-bit Wine prefix is made with, which its key names (scripts/wine-session.sh).
+runtime() { # runtime TREE_KEY EMULATOR_KEY
+  echo "wine32 $1, emulator $2"
+}
 
-# One preparation at a time on this machine: another run's, of any checkout, is awaited, and what it
-# kept is then taken.
-mkdir -p "$kalvor_cache"
-exec 8>"$kalvor_cache/wine32-prepare.lock"
-flock 8
 # What it writes to build/wine32, each file whole: another lane of this checkout may be reading it.
 put() { # put NAME TEXT
   echo "$2" >"$out/$1.$$"
@@ -73,6 +78,24 @@ apt_state() { # apt_state NAME: sets apt_lists, apt_index and apt_options, those
     -o "Dir::Cache::srcpkgcache=" -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
 }
 in_turn() { flock "$apt_lists.lock" "$@"; }
+
+if [ "${1:-}" = --key ]; then
+  case "${2:-}" in
+    tree | emulator) "${2}_key" "${@:3}" ;;
+    packages) apt_state apt && packages_key "${@:3}" ;;
+    runtime) runtime "${@:3}" ;;
+    *) echo "usage: $0 [--key tree|emulator PACKAGE=VERSION... | --key packages PACKAGE... | --key runtime TREE_KEY EMULATOR_KEY]" >&2
+      exit 2 ;;
+  esac
+  exit 0
+fi
+
+# One preparation at a time on this machine: another run's, of any checkout, is awaited, and what it
+# kept is then taken.
+mkdir -p "$kalvor_cache"
+exec 8>"$kalvor_cache/wine32-prepare.lock"
+flock 8
+
 update_lists() { # update_lists WHAT
   echo "wine32: reading Debian's package lists ($1)"
   if ! in_turn apt-get -qq "${apt_options[@]}" update; then
@@ -85,13 +108,12 @@ apt_state apt
 apt_options+=(-o "APT::Architectures::=amd64" -o "APT::Architectures::=i386")
 update_lists "amd64 and i386"
 # What apt would newly install for 32-bit Wine beside this machine's packages: the i386 libraries.
-# (Upgrades it would also make to this machine's own packages are left out.) Worked out again only
-# when the lists, this machine's packages or this script change: apt takes seconds to.
+# (Upgrades it would also make to this machine's own packages are left out.)
 resolve() {
   apt-get -s "${apt_options[@]}" install --no-install-recommends "${wine32_packages[@]}" |
     awk '$1 == "Inst" && $3 ~ /^\(/ && $2 ~ /:i386$/ {sub(/^\(/, "", $3); print $2 "=" $3}'
 }
-state=$(cat "$apt_lists"/*InRelease /var/lib/dpkg/status "$self" 2>/dev/null | sha256sum | cut -d' ' -f1)
+state=$(packages_key "${wine32_packages[@]}")
 # The list is kept in the caches, an entry for each state (wine32-packages), which no run removes
 # while another reads it.
 if cache_take wine32-packages "$state"; then
@@ -189,5 +211,5 @@ else
   rm -f "$out/emulator"
 fi
 put way "$way"
-put runtime "wine32 $tree_key, emulator $emulator_key"
+put runtime "$(runtime "$tree_key" "$emulator_key")"
 echo "wine32: $way_said"

@@ -5,8 +5,8 @@
 #   registry; one whose server had to be killed is neither;
 # - where the caches' disk is full, the session goes on with the prefix it made, keeping nothing;
 # - each key changes with each input of what makes its entry, changed alone, and not with the
-#   clone's folder: the Wine prefixes' (scripts/wine-session.sh), the 32-bit Wine's and the
-#   emulator's (scripts/wine32-prepare.sh).
+#   clone's folder: the Wine prefixes' (scripts/wine-session.sh), the 32-bit Wine's, the list of
+#   its packages' and the emulator's (scripts/wine32-prepare.sh).
 #   cache_makers_test.sh WORK
 set -euo pipefail
 root=$(realpath "$(dirname "$(realpath "$0")")/..")
@@ -65,10 +65,17 @@ echo "another zlib" >"$work/another-zlib.dll"
 
 # The key of each entry, as the scripts of CLONE work it out, of the inputs that are not files.
 packages=(wine32:i386=8.0~repack-4 libc6:i386=2.36-9) emulator=qemu-user=1:10.0.6+ds-0+deb13u2
+asked=wine32:i386 tree_key=1 emulator_key=none
+another_status=$work/another-dpkg-status
+{ cat /var/lib/dpkg/status; printf '\nPackage: another\nStatus: install ok installed\nVersion: 1\n'; } >"$another_status"
+lists=$XDG_CACHE_HOME/kalvor/apt-lists
 key_of() { # key_of ENTRY CLONE
   case "$1" in
     "the 64-bit prefix") prefix_key "$2" win64 ;;
-    "the 32-bit prefix") prefix_key "$2" win32 ;;
+    "the 32-bit prefix")
+      KALVOR_WINE32_RUNTIME=$(bash "$2/scripts/wine32-prepare.sh" --key runtime "$tree_key" "$emulator_key") \
+        prefix_key "$2" win32 ;;
+    "the 32-bit Wine's packages") bash "$2/scripts/wine32-prepare.sh" --key packages "$asked" ;;
     "the 32-bit Wine") bash "$2/scripts/wine32-prepare.sh" --key tree "${packages[@]}" ;;
     "the emulator") bash "$2/scripts/wine32-prepare.sh" --key emulator "$emulator" ;;
   esac
@@ -77,8 +84,7 @@ prefix_key() { # prefix_key CLONE win32|win64
   local session=$work/session-$RANDOM
   mkdir -p "$session"
   [ -z "${locale:-}" ] || echo "KALVOR_WINE_LOCALE=$locale" >"$session/settings.sh"
-  KALVOR_WINE32_RUNTIME=${KALVOR_WINE32_RUNTIME:-"wine32 1, emulator none"} \
-    bash "$1/scripts/wine-session.sh" key "$session" "$2"
+  bash "$1/scripts/wine-session.sh" key "$session" "$2"
 }
 
 # Each input, changed alone in a subshell, in the clone: the key changes. A change to the clone is
@@ -98,8 +104,17 @@ the 64-bit prefix|scripts/wine-loaders.sh|echo '# changed' >>scripts/wine-loader
 the 64-bit prefix|the registry settings, scripts/wine-prefix.reg|echo '; changed' >>scripts/wine-prefix.reg
 the 64-bit prefix|the locale the session runs in|locale=ja_JP.UTF-8
 the 32-bit prefix|Wine's version|export STAND_IN_WINE_VERSION=wine-9.0
-the 32-bit prefix|the 32-bit Wine or the emulator|export KALVOR_WINE32_RUNTIME="wine32 2, emulator none"
+the 32-bit prefix|the 32-bit Wine's key|tree_key=2
+the 32-bit prefix|the emulator's key|emulator_key=3
+the 32-bit prefix|scripts/wine-session.sh|echo '# changed' >>scripts/wine-session.sh
+the 32-bit prefix|scripts/wine-env.sh|echo '# changed' >>scripts/wine-env.sh
+the 32-bit prefix|scripts/wine-loaders.sh|echo '# changed' >>scripts/wine-loaders.sh
 the 32-bit prefix|the registry settings, scripts/wine-prefix.reg|echo '; changed' >>scripts/wine-prefix.reg
+the 32-bit prefix|the locale the session runs in|locale=ja_JP.UTF-8
+the 32-bit Wine's packages|Debian's package lists|echo changed >"$lists/deb.example_InRelease"|rm "$lists/deb.example_InRelease"
+the 32-bit Wine's packages|this machine's packages|mount --bind "$another_status" /var/lib/dpkg/status|umount /var/lib/dpkg/status
+the 32-bit Wine's packages|the packages asked for|asked=wine32:i386=8.0~repack-5
+the 32-bit Wine's packages|scripts/wine32-prepare.sh|echo '# changed' >>scripts/wine32-prepare.sh
 the 32-bit Wine|scripts/wine32-prepare.sh|echo '# changed' >>scripts/wine32-prepare.sh
 the 32-bit Wine|Debian's zlib for Windows|mount --bind "$work/another-zlib.dll" "$zlib"|umount "$zlib"
 the 32-bit Wine|a package's version|packages[0]=wine32:i386=8.0~repack-5
@@ -108,7 +123,7 @@ the emulator|scripts/wine32-prepare.sh|echo '# changed' >>scripts/wine32-prepare
 the emulator|its version|emulator=qemu-user=1:10.0.7+ds-0+deb13u1
 EOF
 fresh_clone
-for entry in "the 64-bit prefix" "the 32-bit prefix" "the 32-bit Wine" "the emulator"; do
+for entry in "the 64-bit prefix" "the 32-bit prefix" "the 32-bit Wine's packages" "the 32-bit Wine" "the emulator"; do
   check "the key of $entry is the same in a clone elsewhere" \
     test "$(key_of "$entry" "$clone")" = "$(key_of "$entry" "$other_clone")"
 done
