@@ -2,8 +2,8 @@
 # Usage: . scripts/wine-loaders.sh win32|win64   (sets WINE and WINESERVER)
 # The loaders by name: Wine's launcher would pick the 32-bit one for a 32-bit program
 # even where this kernel cannot run it. The 32-bit loader is there only in the view of
-# scripts/wine32-run.sh; this machine's 64-bit server, of the same Wine, serves it too, at
-# native speed where the 32-bit programs are emulated.
+# scripts/wine32-run.sh; this machine's 64-bit server serves it too, at native speed where the
+# 32-bit programs are emulated: scripts/wine32-prepare.sh fetches the 32-bit Wine of its version.
 case "$1" in
   win32) WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver64 ;;
   win64) WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64 ;;

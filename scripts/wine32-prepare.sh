@@ -4,7 +4,9 @@
 # /usr in a private view. Where this machine's kernel refuses 32-bit programs (tried with the tree's
 # own 32-bit loader), also qemu's user-mode emulator, which runs them as processes of this machine:
 # Debian 13's, whose version runs Wine (Debian 12's never gets it started), a static program.
-# Nothing is installed on this machine.
+# Nothing is installed on this machine. The 32-bit Wine is of the version of this machine's 64-bit
+# one (wine64), whose server serves its programs; where Debian's lists no longer hold that version,
+# this stops and says what to upgrade.
 # Each is made once per machine and kept in the user's caches (scripts/cache.sh), keyed by
 # everything that makes it (the functions below say what): this script, the versions of the
 # packages it fetches, and for the tree this machine's zlib1.dll. Quick when they are there:
@@ -25,7 +27,7 @@ cd "$(dirname "$(realpath "$0")")/.."
 . scripts/cache.sh
 self=scripts/wine32-prepare.sh out=build/wine32
 # The 32-bit Wine; its i386 libraries come with it. The rest is this machine's own.
-wine32_packages=(wine32:i386)
+wine32_package=wine32:i386
 # The emulator: the package, and the Debian release whose version of it runs Wine.
 emulator_package=qemu-user emulator_release=trixie
 # Wine's zlib, built for Windows by Debian, which its package installs by a script (below).
@@ -103,7 +105,12 @@ update_lists() { # update_lists WHAT
   fi
 }
 
-# --- The tree: Debian's 32-bit Wine, from this machine's package sources, with the i386 packages.
+# --- The tree: Debian's 32-bit Wine, from this machine's package sources, with the i386 packages. Of
+# the version of this machine's 64-bit Wine, whose server serves the 32-bit programs too: Wine's
+# programs and its server must be of one version.
+wine_version=$(dpkg-query -W -f='${Version}' wine64 2>/dev/null) && [ -n "$wine_version" ] ||
+  { echo "wine32: this machine has no 64-bit Wine (wine64), whose version the 32-bit one must be: run scripts/install-deps.sh" >&2; exit 1; }
+wine32_packages=("$wine32_package=$wine_version")
 apt_state apt
 apt_options+=(-o "APT::Architectures::=amd64" -o "APT::Architectures::=i386")
 update_lists "amd64 and i386"
@@ -119,6 +126,14 @@ state=$(packages_key "${wine32_packages[@]}")
 if cache_take wine32-packages "$state"; then
   mapfile -t packages <"$cache_entry/packages"
 else
+  # Debian keeps a version of Wine while it is the current one: after an update, one of an older
+  # 64-bit Wine is no longer there.
+  if ! apt-cache "${apt_options[@]}" show "${wine32_packages[@]}" >/dev/null 2>&1; then
+    echo "wine32: Debian's lists hold no 32-bit Wine of this machine's 64-bit Wine's version, $wine_version:" \
+      "upgrade this machine's Wine to the version Debian has now (apt-get update && apt-get install wine64, as root)," \
+      "then run again" >&2
+    exit 1
+  fi
   resolved=$(in_turn bash -c "set -eo pipefail; $(declare -p apt_options wine32_packages); $(declare -f resolve); resolve") ||
     exit 1
   [ -n "$resolved" ] || { echo "wine32: apt found nothing to fetch for ${wine32_packages[*]}" >&2; exit 1; }

@@ -65,7 +65,7 @@ echo "another zlib" >"$work/another-zlib.dll"
 
 # The key of each entry, as the scripts of CLONE work it out, of the inputs that are not files.
 packages=(wine32:i386=8.0~repack-4 libc6:i386=2.36-9) emulator=qemu-user=1:10.0.6+ds-0+deb13u2
-asked=wine32:i386 tree_key=1 emulator_key=none
+asked=wine32:i386=8.0~repack-4 tree_key=1 emulator_key=none
 another_status=$work/another-dpkg-status
 { cat /var/lib/dpkg/status; printf '\nPackage: another\nStatus: install ok installed\nVersion: 1\n'; } >"$another_status"
 lists=$XDG_CACHE_HOME/kalvor/apt-lists
@@ -113,7 +113,7 @@ the 32-bit prefix|the registry settings, scripts/wine-prefix.reg|echo '; changed
 the 32-bit prefix|the locale the session runs in|locale=ja_JP.UTF-8
 the 32-bit Wine's packages|Debian's package lists|echo changed >"$lists/deb.example_InRelease"|rm "$lists/deb.example_InRelease"
 the 32-bit Wine's packages|this machine's packages|mount --bind "$another_status" /var/lib/dpkg/status|umount /var/lib/dpkg/status
-the 32-bit Wine's packages|the packages asked for|asked=wine32:i386=8.0~repack-5
+the 32-bit Wine's packages|the packages asked for: the 64-bit Wine's version|asked=wine32:i386=8.0~repack-5
 the 32-bit Wine's packages|scripts/wine32-prepare.sh|echo '# changed' >>scripts/wine32-prepare.sh
 the 32-bit Wine|scripts/wine32-prepare.sh|echo '# changed' >>scripts/wine32-prepare.sh
 the 32-bit Wine|Debian's zlib for Windows|mount --bind "$work/another-zlib.dll" "$zlib"|umount "$zlib"
