@@ -6,8 +6,8 @@
 #            Wine as a Japanese Windows, in a view of this machine of their own
 #            (scripts/wine32-run.sh): natively, or emulated where the kernel refuses them
 #   release  the release built twice from the sources, in two folders and a year apart, and once
-#            through the compiler cache: the same bytes; and scripts/release.sh refusing releases
-#            whose files fail their checks
+#            through the compiler cache: the same bytes, the cache's record showing which went
+#            through it; and scripts/release.sh refusing releases whose files fail their checks
 #   faults   a copy of the tree built for x86_64 with every publisher setting unlike its default
 #            (and as the 32-bit release, for the rows that name its tests): the tests of those
 #            settings, then each known fault (tests/faults/known-faults.tsv) alone, and the test
@@ -89,6 +89,8 @@ lane_release() {
   local status=0
   echo "=== release: two builds from the sources, in two folders, and one through the compiler cache give the same bytes"
   tests/release/reproducible.sh || status=1
+  echo "=== release: the proof judges the builds by the compiler cache's record, not by what it told them"
+  tests/release/reproducible_refusals.sh || status=1
   echo "=== release: a release whose files fail their checks is refused"
   tests/release/refusals.sh || status=1
   return $status
