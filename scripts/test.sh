@@ -66,7 +66,7 @@ lane_win32() {
   build win32 || built=no
   if [ $built = yes ]; then
     echo "=== win32: checks of the executable file, while the 32-bit Wine is prepared"
-    ctest --preset win32 --label-exclude wine || status=1
+    ctest --preset win32 --label-exclude '^(wine|view)$' || status=1
   fi
   wait "$preparing" || prepared=no
   echo "=== win32: the 32-bit Wine"
@@ -77,6 +77,8 @@ lane_win32() {
   # The signed program that one test starts was made by the file checks (the signing test).
   scripts/wine32-run.sh --prepared ctest --preset win32 --label-regex wine --fixture-exclude-setup SignedKalvor -j2 ||
     status=1
+  echo "=== win32: beside a view of the 32-bit Wine, the machine as the view leaves it"
+  ctest --preset win32 --label-regex '^view$' || status=1
   return $status
 }
 
