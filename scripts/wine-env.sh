@@ -22,17 +22,26 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Fontconfig keeps the caches it makes for this session's Wine in the session's folder, never in
 # the system's: a 32-bit Wine finds none of its own kind there. Made once, they serve every later
 # program of the session.
+# Wine draws a window's caption buttons with its Marlett font, as letters where it has none.
+# Debian's Wine 8.0 finds none of its own fonts: it looks for them at "<its data folder>\../fonts",
+# a path its own file lookup cannot resolve. So fontconfig offers Marlett, from Debian's fonts-wine,
+# in a folder of the session's. Only Marlett: with Wine's Tahoma found, captions take it, and it has
+# no Japanese.
 export FONTCONFIG_FILE="$KALVOR_WINE_DIR/fonts.conf"
-if [ ! -f "$FONTCONFIG_FILE" ]; then
-  mkdir -p "$KALVOR_WINE_DIR"
-  kalvor_font_cache=$KALVOR_WINE_DIR/fontconfig
-  kalvor_font_cache=${kalvor_font_cache//&/"&amp;"}
-  kalvor_font_cache=${kalvor_font_cache//</"&lt;"}
-  printf '%s\n' '<?xml version="1.0"?>' '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">' \
-    '<fontconfig>' "  <cachedir>$kalvor_font_cache</cachedir>" '  <include>/etc/fonts/fonts.conf</include>' \
-    '</fontconfig>' >"$FONTCONFIG_FILE"
-  unset kalvor_font_cache
-fi
+mkdir -p "$KALVOR_WINE_DIR/wine-fonts"
+ln -sfn /usr/share/wine/fonts/marlett.ttf "$KALVOR_WINE_DIR/wine-fonts/marlett.ttf"
+kalvor_xml_path() { # the path, as XML text
+  local path=${1//&/"&amp;"}
+  echo "${path//</"&lt;"}"
+}
+kalvor_font_config=$(printf '%s\n' '<?xml version="1.0"?>' '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">' \
+  '<fontconfig>' "  <cachedir>$(kalvor_xml_path "$KALVOR_WINE_DIR/fontconfig")</cachedir>" \
+  '  <include>/etc/fonts/fonts.conf</include>' "  <dir>$(kalvor_xml_path "$KALVOR_WINE_DIR/wine-fonts")</dir>" \
+  '</fontconfig>')
+# (Written anew where a session of an earlier version has another.)
+[ "$(cat "$FONTCONFIG_FILE" 2>/dev/null)" = "$kalvor_font_config" ] || echo "$kalvor_font_config" >"$FONTCONFIG_FILE"
+unset kalvor_font_config
+unset -f kalvor_xml_path
 # Wine takes the Windows language (code page, locale, user interface) from the Unix locale.
 # Any but C.UTF-8, which is built into the C library, is made once from the C library's
 # sources (Debian's locales package) into the session's own folder.
