@@ -224,7 +224,7 @@ for signal in INT TERM HUP; do
 done
 
 # The columns, side by side; the lanes of each one after another, in the order asked for. The fault
-# lane, the longest in a first run, alone; the win32 lane apart from host and win64, so that the
+# lane, which builds a copy of the tree of its own, alone; the win32 lane apart from host and win64, so that the
 # Wine lanes' tests, which mostly wait on the programs they drive, overlap the others' builds. The
 # release lane goes to whichever of those two columns ends first, which differs with the machine
 # and the run.

@@ -5,7 +5,7 @@ KALVOR_WINE_DIR=$(realpath -m "$1")
 WINEARCH=${2:-$(cat "$KALVOR_WINE_DIR/arch" 2>/dev/null || echo win64)}
 # What the build says of the session (tests/CMakeLists.txt writes it): how many times slower
 # than this machine it runs, which widens every bound of the scripts and of the programs run
-# in it, how long all its tests may take, and the Unix locale Wine runs under.
+# in it, how long making its prefix may take, and the Unix locale Wine runs under.
 KALVOR_SLOWDOWN=1 KALVOR_WINE_LOCALE=C.UTF-8
 [ ! -f "$KALVOR_WINE_DIR/settings.sh" ] || . "$KALVOR_WINE_DIR/settings.sh"
 # One program may run as a Windows of another language than the session's (a test says which

@@ -75,7 +75,7 @@ make_prefix() {
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-  # Minutes in the emulated machine: a line every 30 s shows that it is moving.
+  # Minutes where the 32-bit programs run emulated: a line every 30 s shows that it is moving.
   "$WINE" wineboot -i >/dev/null 2>&1 &
   local boot=$! waited=0 limit=${KALVOR_SESSION_SECONDS:-120}
   while kill -0 "$boot" 2>/dev/null; do

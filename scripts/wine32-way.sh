@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Says how 32-bit programs run on this machine: "native" where its kernel runs them, tried with a
-# 32-bit program that runs and ends at once (LOADER, the 32-bit Wine's own loader, asked for its
-# version), else "emulated"; then, on the same line, why.
+# 32-bit program that runs and ends at once (LOADER, the 32-bit tree's dynamic loader, glibc's
+# ld-linux.so.2, asked for its version), else "emulated"; then, on the same line, why.
 #   scripts/wine32-way.sh LOADER
 # KALVOR_WINE32_WAY=emulated says "emulated" even where the kernel runs 32-bit programs: to try on
 # such a machine the way that another needs.
