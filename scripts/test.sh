@@ -224,10 +224,10 @@ for signal in INT TERM HUP; do
 done
 
 # The columns, side by side; the lanes of each one after another, in the order asked for. The fault
-# lane, which builds a copy of the tree of its own, alone; the win32 lane apart from host and win64, so that the
-# Wine lanes' tests, which mostly wait on the programs they drive, overlap the others' builds. The
-# release lane goes to whichever of those two columns ends first, which differs with the machine
-# and the run.
+# lane, which builds a copy of the tree of its own, alone; the win32 lane apart from host and win64,
+# so that the Wine lanes' tests, which mostly wait on the programs they drive, overlap the others'
+# builds. The release lane goes to whichever of those two columns ends first, which differs with the
+# machine and the run.
 column_lanes=("faults" "win32 +release" "host win64 +release")
 # Each column is a job with a process group of its own (job control), so that an interrupt can
 # end it whole; the script waits for them all, and a signal ends the wait at once.
