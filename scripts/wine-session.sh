@@ -18,13 +18,23 @@ if [ "$action" != stop ] && ! "$WINE" --version >/dev/null 2>&1; then
   exit 1
 fi
 
-# The session's Xvfb, by its process number, written with the process namespace it is valid in: a
-# view of scripts/wine32-run.sh has its own, and ends with all that ran in it.
+# The session's Xvfb, by its process number and start time, written with the process namespace they
+# are valid in: a view of scripts/wine32-run.sh has its own, and ends with all that ran in it. The
+# start time tells it from another process that took its number after it ended, which happens within
+# seconds on a busy machine.
 pidfile="$KALVOR_WINE_DIR/xvfb.pid"
 namespace=$(readlink /proc/self/ns/pid)
-session_xvfb() { # prints the process number of the session's Xvfb, when it is this namespace's
-  local pid recorded
-  [ -f "$pidfile" ] && read -r pid recorded <"$pidfile" && [ "$recorded" = "$namespace" ] && echo "$pid"
+started_at() { # started_at PID: when the process started, in the kernel's clock ticks; nothing if none runs
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  read -r -a stat <<<"$stat"
+  [ "${stat[0]}" = Z ] || echo "${stat[19]}" # (an ended one, yet to be collected by its parent: none)
+}
+session_xvfb() { # prints the process number of the session's Xvfb, while it runs in this namespace
+  local pid recorded start
+  [ -f "$pidfile" ] && read -r pid recorded start <"$pidfile" && [ "$recorded" = "$namespace" ] &&
+    [ -n "$start" ] && [ "$(started_at "$pid")" = "$start" ] && echo "$pid"
 }
 
 start_xvfb() {
@@ -33,14 +43,14 @@ start_xvfb() {
     echo "$KALVOR_DISPLAY" >"$displayfile"
     return
   fi
-  if xvfb=$(session_xvfb) && kill -0 "$xvfb" 2>/dev/null; then
+  if session_xvfb >/dev/null; then
     return
   fi
   rm -f "$displayfile"
   # -displayfd picks a free display number and writes it once the server is ready.
   setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
     3>"$displayfile" </dev/null >"$KALVOR_WINE_DIR/xvfb.log" 2>&1 &
-  echo "$! $namespace" >"$pidfile"
+  echo "$! $namespace $(started_at $!)" >"$pidfile"
   local limit=$((10 * KALVOR_SLOWDOWN))
   for _ in $(seq $((limit * 10))); do
     [ -s "$displayfile" ] && break
@@ -143,14 +153,14 @@ create_prefix() {
 # Ends the session's Xvfb, and awaits its end: a display still closing when the stop returns would
 # be taken for one that the session left running. Past the bound, it is killed.
 end_xvfb() { # end_xvfb PID
-  local limit=$((10 * KALVOR_SLOWDOWN)) state
-  kill "$1" 2>/dev/null || return 0
+  local limit=$((10 * KALVOR_SLOWDOWN)) start
+  start=$(started_at "$1")
+  [ -n "$start" ] && kill "$1" 2>/dev/null || return 0
   for _ in $(seq $((limit * 20))); do
-    # (An ended process whose parent has yet to collect it stays as a zombie: ended all the same.)
-    state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ] || return 0
+    [ "$(started_at "$1")" = "$start" ] || return 0
     sleep 0.05
   done
-  kill -KILL "$1" 2>/dev/null || true
+  [ "$(started_at "$1")" != "$start" ] || kill -KILL "$1" 2>/dev/null || true
   echo "Xvfb ($1) did not end within $limit s, and was killed" >&2
 }
 

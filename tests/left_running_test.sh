@@ -2,8 +2,8 @@
 # What the test command's closing check (scripts/left-running.py) names as left running by a run:
 # every process that carries the run's token, in whatever namespace, and nothing of another run's;
 # with --end, each ends. Then a Wine session, with stand-ins for Wine and Xvfb, started and stopped
-# as a lane does: its stop leaves nothing; a stop made to leave its Xvfb running is named. In WORK,
-# in a mount namespace of the test's own.
+# as a lane does: its stop leaves nothing, and ends no other process that took its Xvfb's number; a
+# stop made to leave its Xvfb running is named. In WORK, in a mount namespace of the test's own.
 #   left_running_test.sh WORK
 set -euo pipefail
 root=$(realpath "$(dirname "$(realpath "$0")")/..")
@@ -75,6 +75,16 @@ cp -a "$root/scripts" "$clone/"
 session() { PATH=$work/bin:$PATH bash "$clone/scripts/wine-session.sh" "$@" >>"$work/session.log" 2>&1; }
 session start "$work/session" win64 && session stop "$work/session"
 check "a Wine session started and stopped leaves nothing running" check_run
+# Once an Xvfb has ended, another process may take its number: as the session's records show it.
+session start "$work/session" win64
+read -r xvfb _ <"$work/session/xvfb.pid"
+start_program unrelated-program
+sed -i "s/^$xvfb /$program /" "$work/session/xvfb.pid"
+session stop "$work/session"
+# (A killed process whose parent does not collect it stays a zombie, which kill -0 still finds.)
+running() { local stat; stat=$(cat "/proc/$1/stat" 2>/dev/null) && stat=${stat##*) } && [ "${stat%% *}" != Z ]; }
+check "a session's stop leaves the process that took the number of its Xvfb" running "$program"
+kill "$program" "$xvfb"
 sed -i 's/^    if xvfb=$(session_xvfb); then end_xvfb "$xvfb"; fi$/    : # Xvfb left running/' "$clone/scripts/wine-session.sh"
 check "(the stop made to leave its Xvfb running)" grep -q "Xvfb left running" "$clone/scripts/wine-session.sh"
 session start "$work/session" win64 && session stop "$work/session"
