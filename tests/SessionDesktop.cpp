@@ -55,7 +55,11 @@ int wmain(int argc, wchar_t** argv)
 
     const HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
     if (!ready)
+    {
+        std::fprintf(stderr, "cannot make the event the desktop's holder signals: error %lu\n",
+                     ::GetLastError());
         return 1;
+    }
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     for (int attempt = 1; attempt <= kAttempts; ++attempt)
