@@ -27,9 +27,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # a path its own file lookup cannot resolve. So fontconfig offers Marlett, from Debian's fonts-wine,
 # in a folder of the session's. Only Marlett: with Wine's Tahoma found, captions take it, and it has
 # no Japanese.
+# Each made only where it is not already as it should be, and then whole, under another name first:
+# the session's programs, several at once, read them as they start.
 export FONTCONFIG_FILE="$KALVOR_WINE_DIR/fonts.conf"
-mkdir -p "$KALVOR_WINE_DIR/wine-fonts"
-ln -sfn /usr/share/wine/fonts/marlett.ttf "$KALVOR_WINE_DIR/wine-fonts/marlett.ttf"
+kalvor_marlett=$KALVOR_WINE_DIR/wine-fonts/marlett.ttf
+if [ "$(readlink "$kalvor_marlett" 2>/dev/null)" != /usr/share/wine/fonts/marlett.ttf ]; then
+  mkdir -p "$KALVOR_WINE_DIR/wine-fonts"
+  ln -sfn /usr/share/wine/fonts/marlett.ttf "$kalvor_marlett.$$"
+  mv -T "$kalvor_marlett.$$" "$kalvor_marlett"
+fi
+unset kalvor_marlett
 kalvor_xml_path() { # the path, as XML text
   local path=${1//&/"&amp;"}
   echo "${path//</"&lt;"}"
@@ -39,7 +46,10 @@ kalvor_font_config=$(printf '%s\n' '<?xml version="1.0"?>' '<!DOCTYPE fontconfig
   '  <include>/etc/fonts/fonts.conf</include>' "  <dir>$(kalvor_xml_path "$KALVOR_WINE_DIR/wine-fonts")</dir>" \
   '</fontconfig>')
 # (Written anew where a session of an earlier version has another.)
-[ "$(cat "$FONTCONFIG_FILE" 2>/dev/null)" = "$kalvor_font_config" ] || echo "$kalvor_font_config" >"$FONTCONFIG_FILE"
+if [ "$(cat "$FONTCONFIG_FILE" 2>/dev/null)" != "$kalvor_font_config" ]; then
+  echo "$kalvor_font_config" >"$FONTCONFIG_FILE.$$"
+  mv -T "$FONTCONFIG_FILE.$$" "$FONTCONFIG_FILE"
+fi
 unset kalvor_font_config
 unset -f kalvor_xml_path
 # Wine takes the Windows language (code page, locale, user interface) from the Unix locale.
