@@ -128,7 +128,7 @@ if cache_take wine32-packages "$state"; then
 else
   # Debian keeps a version of Wine while it is the current one: after an update, one of an older
   # 64-bit Wine is no longer there.
-  if ! apt-cache "${apt_options[@]}" show "${wine32_packages[@]}" >/dev/null 2>&1; then
+  if ! in_turn apt-cache "${apt_options[@]}" show "${wine32_packages[@]}" >/dev/null 2>&1; then
     echo "wine32: Debian's lists hold no 32-bit Wine of this machine's 64-bit Wine's version, $wine_version:" \
       "upgrade this machine's Wine to the version Debian has now (apt-get update && apt-get install wine64, as root)," \
       "then run again" >&2
