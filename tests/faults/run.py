@@ -37,6 +37,7 @@ import fnmatch
 import json
 import os
 import re
+import runpy
 import shutil
 import signal
 import subprocess
@@ -47,6 +48,8 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
+# The processes of this machine by what their environment holds (loaded without writing bytecode).
+PROCESSES = runpy.run_path(str(ROOT / "scripts" / "processes.py"))
 COLUMNS = ("fault", "file", "text", "replacement", "test", "filter")
 # The copy is built with every publisher setting unlike its default (CMakePresets.json): a fault
 # that writes a default in place of a setting is caught there like any other, and the preset's own
@@ -275,47 +278,8 @@ def session_processes(prefix):
     """The processes of the Wine session whose prefix is `prefix`: its Xvfb and wineserver, Wine's
     services and every Windows program run in it, all started with WINEPREFIX set to it. Each is
     (process id, start time, program): a process id may be taken again by another process."""
-    marker = f"WINEPREFIX={prefix}".encode()
-    found = set()
-    for entry in os.scandir("/proc"):
-        if not entry.name.isdigit():
-            continue
-        try:
-            # (Within an exec the kernel shows no environment for a moment: a program starting just
-            # then is seen at the next look, before the next run.)
-            if marker not in Path(entry.path, "environ").read_bytes().split(b"\0"):
-                continue
-            start = start_time(entry.path)
-            program = Path(entry.path, "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
-        except (OSError, IndexError):
-            continue  # ended meanwhile
-        found.add((int(entry.name), start, program.replace("\\", "/").rsplit("/", 1)[-1]))
-    return found
-
-
-def start_time(process):
-    """When the process whose /proc folder is `process` started, in the kernel's clock ticks."""
-    return Path(process, "stat").read_text().rsplit(")", 1)[1].split()[19]
-
-
-def awaited_end(prefix, seconds):
-    """Awaits, for up to `seconds`, the end of every process of the session whose prefix is `prefix`:
-    those still running then."""
-    ending = time.monotonic() + seconds
-    left = session_processes(prefix)
-    while left and time.monotonic() < ending:
-        time.sleep(0.05)
-        left = session_processes(prefix)
-    return left
-
-
-def kill_process(pid, start):
-    """Kills the process `pid` where it is still the one that started at `start`."""
-    try:
-        if start_time(f"/proc/{pid}") == start:
-            os.kill(pid, signal.SIGKILL)
-    except (OSError, IndexError):
-        pass  # ended meanwhile
+    return {(pid, start, PROCESSES["program"](arguments))
+            for pid, start, arguments in PROCESSES["carrying"](f"WINEPREFIX={prefix}")}
 
 
 def programs(processes):
@@ -410,11 +374,10 @@ class SharedSession:
         its end for a fault of that session's first run. Those still running at the bound are
         killed, and the log says so."""
         self.end()
-        left = awaited_end(self.prefix, self.STOP_SECONDS)
+        left = PROCESSES["awaited_end"](lambda: session_processes(self.prefix), self.STOP_SECONDS)
         if left:
-            for pid, start, _ in left:
-                kill_process(pid, start)
-            still = awaited_end(self.prefix, self.STOP_SECONDS)
+            PROCESSES["kill"](left)
+            still = PROCESSES["awaited_end"](lambda: session_processes(self.prefix), self.STOP_SECONDS)
             note(self.log, f"the stopped session's {programs(left)} did not end within {self.STOP_SECONDS} s: killed"
                            + (f"; {programs(still)} still running" if still else ""))
         self.processes = None
