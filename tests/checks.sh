@@ -41,6 +41,13 @@ EOF
   chmod 755 /usr/lib/wine/*
 }
 
+# Whether the process PID runs: one that ended but that its parent has yet to collect stays, a
+# zombie, where kill -0 still finds it (this machine's first process may never collect them).
+running() { # running PID
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) && stat=${stat##*) } && [ "${stat%% *}" != Z ]
+}
+
 passed=0 failed=0
 check() { # check WHAT COMMAND...: the command must succeed
   local what=$1

@@ -16,16 +16,18 @@ export KALVOR_TEST_RUN=$token
 check_run() { python3 "$root/scripts/left-running.py" "$token" "$@" >"$work/named" 2>&1; }
 named() { grep -qw -- "$1" "$work/named"; }
 
-# A program of the run under NAME, running until ended; returns once it runs as NAME, its id (or
-# that of the command in front of it) in `program`.
+# A program of the run (KALVOR_TEST_RUN's) under NAME, running until ended; returns once it runs
+# as NAME, its id (or that of the command in front of it) in `program`. Other programs of that name,
+# another session's Xvfb among them, may run on the machine meanwhile.
 start_program() { # start_program NAME [COMMAND IN FRONT...]
-  local name=$1 cmdline
+  local name=$1 process
   shift
   # (Started from a subshell: not a job of this shell, which would say when it is killed.)
   program=$("$@" bash -c "exec -a $name sleep 120" </dev/null >/dev/null 2>&1 & echo $!)
   for _ in $(seq 200); do
-    for cmdline in /proc/[0-9]*/cmdline; do
-      [ "$({ tr '\0' '\n' <"$cmdline"; } 2>/dev/null | head -n 1)" != "$name" ] || return 0
+    for process in /proc/[0-9]*; do
+      [ "$({ tr '\0' '\n' <"$process/cmdline"; } 2>/dev/null | head -n 1)" = "$name" ] &&
+        { grep -qzx "KALVOR_TEST_RUN=$KALVOR_TEST_RUN" "$process/environ"; } 2>/dev/null && return 0
     done
     sleep 0.05
   done
@@ -81,10 +83,10 @@ read -r xvfb _ <"$work/session/xvfb.pid"
 start_program unrelated-program
 sed -i "s/^$xvfb /$program /" "$work/session/xvfb.pid"
 session stop "$work/session"
-# (A killed process whose parent does not collect it stays a zombie, which kill -0 still finds.)
-running() { local stat; stat=$(cat "/proc/$1/stat" 2>/dev/null) && stat=${stat##*) } && [ "${stat%% *}" != Z ]; }
 check "a session's stop leaves the process that took the number of its Xvfb" running "$program"
+# Both ended, and awaited: the next case must find only what its own session leaves.
 kill "$program" "$xvfb"
+for _ in $(seq 200); do running "$xvfb" || break; sleep 0.05; done
 sed -i 's/^    if xvfb=$(session_xvfb); then end_xvfb "$xvfb"; fi$/    : # Xvfb left running/' "$clone/scripts/wine-session.sh"
 check "(the stop made to leave its Xvfb running)" grep -q "Xvfb left running" "$clone/scripts/wine-session.sh"
 session start "$work/session" win64 && session stop "$work/session"

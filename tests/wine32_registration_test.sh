@@ -28,7 +28,7 @@ mkfifo "$work/end"
   </dev/null >"$work/view.log" 2>&1 &
 view=$!
 for _ in $(seq 1200); do
-  [ ! -e "$work/ready" ] && kill -0 $view 2>/dev/null || break
+  [ ! -e "$work/ready" ] && running $view || break
   sleep 0.05
 done
 # The machine's entries, with their interpreters, while the view runs.
