@@ -69,8 +69,8 @@ def stand_in_session(runner):
 
         def start(self):
             env, names = dict(os.environ, WINEPREFIX=self.prefix), ("services.exe", "explorer.exe")
-            self.started = [subprocess.Popen(["bash", "-c", f'exec -a {name} "$0" -c "$1"', sys.executable, STAND_IN], env=env,
-                                             start_new_session=True) for name in names]
+            self.started = [subprocess.Popen(["bash", "-c", f'exec -a {name} "$0" -c "$1"', sys.executable, STAND_IN],
+                                             env=env, start_new_session=True) for name in names]
             wanted = {(process.pid, name) for process, name in zip(self.started, names)}
             for _ in range(200):  # until each runs under its name; the session is then all that runs, as Wine's
                 self.processes = runner["session_processes"](self.prefix)
@@ -81,19 +81,16 @@ def stand_in_session(runner):
             return f"the stand-ins did not start within 10 s: {self.processes}"
 
         def end(self):
-            for pid, _, _ in runner["session_processes"](self.prefix):
-                try:
-                    os.kill(pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
+            end_all(runner, self.prefix, signal.SIGTERM)
 
     return StandInSession
 
 
-def end_all(runner, prefix):
+def end_all(runner, prefix, how=signal.SIGKILL):
+    """Sends `how` to every process of the prefix."""
     for pid, _, _ in runner["session_processes"](prefix):
         try:
-            os.kill(pid, signal.SIGKILL)
+            os.kill(pid, how)
         except ProcessLookupError:
             pass
 
