@@ -69,13 +69,13 @@ class Processes:
 
     def run(self, command, cwd, env, seconds, log):
         """Runs a command, its output in `log`: True when it exited 0 within `seconds`."""
-        with open(log, "wb") as out, self.lock:
-            if self.stopping:
-                return True  # (not counted: the run is over)
-            process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                       stdin=subprocess.DEVNULL, start_new_session=True)
-            self.running.add(process)
-        with open(log, "ab") as out:
+        with open(log, "wb") as out:
+            with self.lock:
+                if self.stopping:
+                    return True  # (not counted: the run is over)
+                process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                           stdin=subprocess.DEVNULL, start_new_session=True)
+                self.running.add(process)
             try:
                 return process.wait(timeout=seconds) == 0
             except subprocess.TimeoutExpired:
